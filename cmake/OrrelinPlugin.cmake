@@ -1,0 +1,71 @@
+# The plug-in and the one library that holds all of the product's code.
+#
+# juce_add_plugin makes the static library target `Orrelin` (the shared code);
+# the Standalone, VST3 and LV2 targets link it, and so do the tests and benchmarks
+# through `orrelin_link_product`.
+
+# Hosts store sessions by these codes and this URI: never change them.
+set(ORRELIN_LV2_URI "https://talvenor.com/plugins/orrelin")
+
+juce_add_plugin(Orrelin
+    PRODUCT_NAME "Orrelin"
+    COMPANY_NAME "Talvenor"
+    COMPANY_WEBSITE "https://talvenor.com"
+    COMPANY_EMAIL "support@talvenor.com"
+    PLUGIN_MANUFACTURER_CODE Tlvn
+    PLUGIN_CODE Orln
+    FORMATS Standalone VST3 LV2
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx "Pitch Shift"
+    LV2URI "${ORRELIN_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+set(ORRELIN_SOURCES
+    processor/OrrelinAudioProcessor.cpp
+    processor/ParameterLayout.cpp
+    engine/HarmonizerEngine.cpp
+    engine/ControlLaw.cpp
+    engine/DriftGenerator.cpp
+    engine/InputStage.cpp
+    engine/SpliceShifter.cpp
+    engine/FeedbackTank.cpp)
+
+target_sources(Orrelin PRIVATE ${ORRELIN_SOURCES})
+
+# Our own code is held to -Wall -Wextra; JUCE's module sources are not ours to police.
+set_source_files_properties(${ORRELIN_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+
+target_include_directories(Orrelin PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+
+target_compile_definitions(Orrelin
+    PUBLIC
+        # Debian's JUCE ignores LV2URI unless the macro is defined here as well.
+        JucePlugin_LV2URI="${ORRELIN_LV2_URI}"
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+target_link_libraries(Orrelin
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        PkgConfig::ORRELIN_SYSTEM_CODECS
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+# Gives a test, benchmark or tool target everything it needs to use the product's
+# classes: the compiled library plus the JUCE headers and settings it was built with.
+function(orrelin_link_product target)
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:Orrelin,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:Orrelin,COMPILE_DEFINITIONS>)
+    target_link_libraries(${target} PRIVATE Orrelin PkgConfig::ORRELIN_SYSTEM_CODECS)
+endfunction()

@@ -1,0 +1,204 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// Small DSP building blocks shared by the engine's units. Plain structs with
+// visible state: no allocation outside setSize(), nothing virtual.
+namespace orrelin::dsp
+{
+inline constexpr float pi = 3.14159265358979323846f;
+inline constexpr float twoPi = 6.28318530717958647692f;
+
+struct StereoSample
+{
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+// True unless x is NaN or +-Inf. Reads the exponent bits, so it keeps working
+// when the compiler is told to assume finite maths.
+inline bool isFiniteSample (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (bits & 0x7f800000u) != 0x7f800000u;
+}
+
+// Smallest power of two that is at least `floorSize` and at least `minimumSize`.
+inline int powerOfTwoAtLeast (int minimumSize, int floorSize) noexcept
+{
+    int size = 1;
+    const int wanted = std::max (minimumSize, floorSize);
+    while (size < wanted)
+        size <<= 1;
+    return size;
+}
+
+// One-pole smoother y <- (1 - p) x + p y.
+struct OnePole
+{
+    float coeff = 0.0f;
+    float state = 0.0f;
+
+    // Corner frequency form; the corner is kept at or below 0.48 of the rate.
+    static float coeffForFrequency (float cornerHz, float sampleRate) noexcept
+    {
+        return std::exp (-twoPi * std::min (0.48f * sampleRate, cornerHz) / sampleRate);
+    }
+
+    // Time-constant form, t in seconds.
+    static float coeffForTime (float seconds, float sampleRate) noexcept
+    {
+        return std::exp (-1.0f / (seconds * sampleRate));
+    }
+
+    float process (float x) noexcept
+    {
+        state = (1.0f - coeff) * x + coeff * state;
+        return state;
+    }
+};
+
+// Two-pole state-variable filter, trapezoidal integrators, Butterworth damping.
+struct StateVariableFilter
+{
+    static constexpr float damping = 1.41421356237309504880f; // k = sqrt 2
+
+    float ic1 = 0.0f, ic2 = 0.0f;
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+
+    void design (float cutoffHz, float sampleRate) noexcept
+    {
+        const float g = std::tan (pi * cutoffHz / sampleRate);
+        a1 = 1.0f / (1.0f + g * (g + damping));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+
+    void clear() noexcept { ic1 = ic2 = 0.0f; }
+
+    float processLowpass (float x) noexcept
+    {
+        float band, low;
+        step (x, band, low);
+        return low;
+    }
+
+    float processHighpass (float x) noexcept
+    {
+        float band, low;
+        step (x, band, low);
+        return x - damping * band - low;
+    }
+
+private:
+    void step (float x, float& band, float& low) noexcept
+    {
+        const float d = x - ic2;
+        band = a1 * ic1 + a2 * d;
+        low = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0f * band - ic1;
+        ic2 = 2.0f * low - ic2;
+    }
+};
+
+// The 30 Hz DC-blocking corner used throughout the engine, kept below 0.47 of the rate.
+inline float dcBlockCutoff (float sampleRate) noexcept { return std::min (0.47f * sampleRate, 30.0f); }
+
+// Float delay memory of power-of-two size with fractional reads behind the newest sample.
+class RingBuffer
+{
+public:
+    // Allocates; call from prepare only.
+    void setSize (int powerOfTwoSize)
+    {
+        data.assign ((size_t) powerOfTwoSize, 0.0f);
+        mask = powerOfTwoSize - 1;
+        writeIndex = 0;
+    }
+
+    void clear() noexcept
+    {
+        std::fill (data.begin(), data.end(), 0.0f);
+        writeIndex = 0;
+    }
+
+    int size() const noexcept { return mask + 1; }
+    int getMask() const noexcept { return mask; }
+
+    void write (float x) noexcept
+    {
+        data[(size_t) writeIndex] = x;
+        writeIndex = (writeIndex + 1) & mask;
+    }
+
+    float readLinear (float delaySamples) const noexcept
+    {
+        int i;
+        const float t = locate (delaySamples, i);
+        const float y0 = at (i), y1 = at (i + 1);
+        return y0 + t * (y1 - y0);
+    }
+
+    // Four-point Catmull-Rom.
+    float readCubic (float delaySamples) const noexcept
+    {
+        int i;
+        const float t = locate (delaySamples, i);
+        const float ym1 = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
+        const float c1 = 0.5f * (y1 - ym1);
+        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        return ((c3 * t + c2) * t + c1) * t + y0;
+    }
+
+    float read (float delaySamples, bool cubic) const noexcept
+    {
+        return cubic ? readCubic (delaySamples) : readLinear (delaySamples);
+    }
+
+private:
+    // The position w - 1 - d goes negative right after the wrap, so it is
+    // floored as a signed number and only the integer part is masked.
+    float locate (float delaySamples, int& index) const noexcept
+    {
+        const float d = std::clamp (delaySamples, 1.0f, (float) (mask - 4));
+        const float position = (float) (writeIndex - 1) - d;
+        const float whole = std::floor (position);
+        index = (int) whole;
+        return position - whole;
+    }
+
+    float at (int index) const noexcept { return data[(size_t) (index & mask)]; }
+
+    std::vector<float> data = std::vector<float> (8, 0.0f);
+    int mask = 7;
+    int writeIndex = 0;
+};
+
+// SplitMix64: tiny, seedable and identical on every platform.
+struct SplitMix64
+{
+    std::uint64_t state = 0;
+
+    std::uint64_t next() noexcept
+    {
+        state += 0x9e3779b97f4a7c15ull;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+
+    // Uniform in [-1, 1) from the top 24 bits.
+    float nextBipolar() noexcept
+    {
+        const float unit = (float) (next() >> 40) * (1.0f / 16777216.0f);
+        return 2.0f * unit - 1.0f;
+    }
+};
+} // namespace orrelin::dsp

@@ -1,0 +1,291 @@
+#include "engine/HarmonizerEngine.h"
+
+#include "engine/DspPrimitives.h"
+#include "engine/ParameterIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrelin
+{
+namespace
+{
+// Indexed by HarmonizerEngine::Param.
+constexpr std::array<const char*, HarmonizerEngine::paramCount> parameterIds {
+    ids::masterClockSync, ids::syncSubdiv, ids::inputTrimDb, ids::drive, ids::driveRand, ids::satFlavor,
+    ids::autoGain, ids::pitchRatio, ids::semitoneSnap, ids::pitchRand, ids::fineDetune, ids::detuneSpread,
+    ids::spliceSpanMs, ids::spliceSpanRand, ids::spliceWindowMs, ids::interpolationCubic, ids::lcDrift,
+    ids::fmRateHz, ids::fmDepth, ids::envSens, ids::envSpeed, ids::envToPitch, ids::envToMod, ids::envModDest,
+    ids::driftSpeed, ids::delay1Ms, ids::delay1Rand, ids::delay2Ms, ids::delay2Rand, ids::feedback,
+    ids::feedbackRand, ids::fbDampHz, ids::fbDampRand, ids::fbCrossX, ids::fbBreatheOn, ids::fbBreatheDepth,
+    ids::dryWet, ids::outputLevelDb
+};
+
+constexpr float minimumSampleRate = 8000.0f;
+constexpr float defaultTempo = 120.0f;
+constexpr double shortRampSeconds = 0.045;
+constexpr double longRampSeconds = 0.06;
+
+bool isOn (float value) noexcept { return value > 0.5f; }
+
+// Truncates toward zero like an int cast, but stays defined for any float.
+int truncatedIndex (float value) noexcept { return (int) std::clamp (value, -1.0e6f, 1.0e6f); }
+
+float decibelsToGain (float decibels) noexcept { return std::pow (10.0f, decibels / 20.0f); }
+
+float percent (float value) noexcept { return value * 0.01f; }
+
+float milliseconds (float value) noexcept { return value * 0.001f; }
+
+// Snaps to the nearest equal-tempered semitone; halves round away from zero.
+float snappedRatio (float ratio, bool snap) noexcept
+{
+    if (! snap)
+        return ratio;
+    const float semitones = std::round (12.0f * std::log2 (std::max (ratio, 0.25f)));
+    return std::exp2 (semitones / 12.0f);
+}
+
+float sanitizedTempo (double bpm) noexcept
+{
+    if (! (bpm > 0.0) || ! std::isfinite (bpm))
+        return defaultTempo;
+    return (float) std::clamp (bpm, 30.0, 300.0);
+}
+
+float sanitizedInput (float x) noexcept { return dsp::isFiniteSample (x) ? x : 0.0f; }
+} // namespace
+
+HarmonizerEngine::HarmonizerEngine() = default;
+
+float HarmonizerEngine::softCeiling (float y) noexcept
+{
+    const float magnitude = std::abs (y);
+    if (magnitude <= 0.9f)
+        return y;
+    const float sign = y >= 0.0f ? 1.0f : -1.0f;
+    return sign * (0.9f + 0.1f * std::tanh (10.0f * (magnitude - 0.9f)));
+}
+
+float HarmonizerEngine::subdivisionBeats (int index) noexcept
+{
+    static constexpr std::array<float, 6> beats { 0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f };
+    return beats[(size_t) std::clamp (index, 0, 5)];
+}
+
+void HarmonizerEngine::prepare (double hostSampleRate)
+{
+    const bool usableRate = std::isfinite (hostSampleRate) && hostSampleRate > 0.0;
+    sampleRate = usableRate ? std::max ((float) hostSampleRate, minimumSampleRate) : 48000.0f;
+
+    inputStage.prepare (sampleRate);
+    shifters[0].prepare (sampleRate, 0.25f, 0xa1b2c3d4e5f60718ull);
+    shifters[1].prepare (sampleRate, 0.5f, 0xf1e2d3c4b5a69788ull);
+    tank.prepare (sampleRate);
+    controlLaw.prepare (sampleRate);
+    lastDriftSpeed = -1;
+
+    // Ramps follow the host's own rate, even below the engine's working minimum.
+    const double rampRate = usableRate ? hostSampleRate : (double) sampleRate;
+    for (int i = 0; i < smootherCount; ++i)
+    {
+        const bool longRamp = i == spanS || i == delay1S || i == delay2S;
+        smoothers[(size_t) i].reset (rampRate, longRamp ? longRampSeconds : shortRampSeconds);
+    }
+
+    fmPhase = 0.0f;
+}
+
+void HarmonizerEngine::reset() noexcept
+{
+    inputStage.reset();
+    shifters[0].reset (0.25f);
+    shifters[1].reset (0.5f);
+    tank.reset();
+    fmPhase = 0.0f;
+    controlLaw.reset();
+}
+
+void HarmonizerEngine::bindParameters (juce::AudioProcessorValueTreeState& parameters) noexcept
+{
+    if (boundParameters == &parameters)
+        return;
+
+    boundParameters = &parameters;
+    for (size_t i = 0; i < parameterIds.size(); ++i)
+    {
+        sources[i].value = parameters.getRawParameterValue (parameterIds[i]);
+        const auto* parameter = parameters.getParameter (parameterIds[i]);
+        sources[i].defaultValue = parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
+    }
+}
+
+HarmonizerEngine::BlockValues HarmonizerEngine::readParameters() const noexcept
+{
+    // A NaN or infinity from a host or a state file would poison the engine's
+    // memory for good; such a value reads as the parameter's default.
+    BlockValues values {};
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const auto& source = sources[i];
+        const float raw = source.value != nullptr ? source.value->load (std::memory_order_relaxed) : source.defaultValue;
+        values[i] = dsp::isFiniteSample (raw) ? raw : source.defaultValue;
+    }
+    return values;
+}
+
+BlockControls HarmonizerEngine::takeBlock (const BlockValues& v, double bpm) noexcept
+{
+    inputStage.setEnvelopeSpeed (std::clamp (truncatedIndex (v[envSpeed]), 0, 2));
+
+    const int driftSpeedIndex = truncatedIndex (v[driftSpeed]);
+    if (driftSpeedIndex != lastDriftSpeed)
+    {
+        lastDriftSpeed = driftSpeedIndex;
+        controlLaw.setDriftSpeed (std::clamp (driftSpeedIndex, 0, 2));
+    }
+
+    BlockControls block;
+    block.sync = isOn (v[masterClockSync]);
+    block.detuneSpread = isOn (v[detuneSpread]);
+    block.envModDestination = std::clamp (truncatedIndex (v[envModDest]), 0, 2);
+    block.syncSeconds = (60.0f / sanitizedTempo (bpm)) * subdivisionBeats (truncatedIndex (v[syncSubdiv]));
+    block.dampingHz = v[fbDampHz];
+
+    setSmootherTargets (v);
+
+    switches.flavour = std::clamp (truncatedIndex (v[satFlavor]), 0, 2);
+    switches.autoGain = isOn (v[autoGain]);
+    switches.cubic = isOn (v[interpolationCubic]);
+    switches.cross = isOn (v[fbCrossX]);
+    switches.breatheOn = isOn (v[fbBreatheOn]);
+    switches.envSensitivity = percent (v[envSens]);
+    switches.breatheDepth = percent (v[fbBreatheDepth]);
+    switches.fmIncrement = v[fmRateHz] / sampleRate;
+
+    block.driveAmount = v[driveRand] * 0.005f;
+    block.pitchAmount = v[pitchRand] * 0.25f;
+    block.spanAmount = v[spliceSpanRand] * 0.005f;
+    block.feedbackAmount = v[feedbackRand] * 0.004f;
+    block.dampingAmount = v[fbDampRand] * 0.015f;
+    block.delay1Amount = v[delay1Rand] * 0.01f;
+    block.delay2Amount = v[delay2Rand] * 0.01f;
+    return block;
+}
+
+void HarmonizerEngine::setSmootherTargets (const BlockValues& v) noexcept
+{
+    smoothers[inputGainS].setTargetValue (decibelsToGain (v[inputTrimDb]));
+    smoothers[driveS].setTargetValue (percent (v[drive]));
+    smoothers[ratioS].setTargetValue (snappedRatio (v[pitchRatio], isOn (v[semitoneSnap])));
+    smoothers[detuneS].setTargetValue (v[fineDetune]);
+    smoothers[spanS].setTargetValue (milliseconds (v[spliceSpanMs]));
+    smoothers[windowS].setTargetValue (milliseconds (v[spliceWindowMs]));
+    smoothers[delay1S].setTargetValue (milliseconds (v[delay1Ms]));
+    smoothers[delay2S].setTargetValue (milliseconds (v[delay2Ms]));
+    smoothers[feedbackS].setTargetValue (percent (v[feedback]));
+    smoothers[wetS].setTargetValue (percent (v[dryWet]));
+    smoothers[outputGainS].setTargetValue (decibelsToGain (v[outputLevelDb]));
+    smoothers[fmDepthS].setTargetValue (percent (v[fmDepth]));
+    smoothers[envToPitchS].setTargetValue (percent (v[envToPitch]));
+    smoothers[envToModS].setTargetValue (percent (v[envToMod]));
+    smoothers[lcS].setTargetValue (percent (v[lcDrift]));
+}
+
+SmoothedControls HarmonizerEngine::advanceSmoothers() noexcept
+{
+    SmoothedControls s;
+    s.inputGain = smoothers[inputGainS].getNextValue();
+    s.drive = smoothers[driveS].getNextValue();
+    s.ratio = smoothers[ratioS].getNextValue();
+    s.detuneCents = smoothers[detuneS].getNextValue();
+    s.spanSeconds = smoothers[spanS].getNextValue();
+    s.windowSeconds = smoothers[windowS].getNextValue();
+    s.delay1Seconds = smoothers[delay1S].getNextValue();
+    s.delay2Seconds = smoothers[delay2S].getNextValue();
+    s.feedback = smoothers[feedbackS].getNextValue();
+    s.wet = smoothers[wetS].getNextValue();
+    s.outputGain = smoothers[outputGainS].getNextValue();
+    s.fmDepth = smoothers[fmDepthS].getNextValue();
+    s.envToPitch = smoothers[envToPitchS].getNextValue();
+    s.envToMod = smoothers[envToModS].getNextValue();
+    s.lcDrift = smoothers[lcS].getNextValue();
+    return s;
+}
+
+float HarmonizerEngine::nextFm() noexcept
+{
+    fmPhase += switches.fmIncrement;
+    if (fmPhase >= 1.0f)
+        fmPhase -= 1.0f;
+    return std::sin (dsp::twoPi * fmPhase);
+}
+
+void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState& parameters,
+                                double bpm) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples < 1 || numChannels < 1)
+        return;
+
+    bindParameters (parameters);
+    const BlockValues values = readParameters();
+    const BlockControls block = takeBlock (values, bpm);
+
+    float* left = buffer.getWritePointer (0);
+    float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+    float shiftRatio = 1.0f;
+    float envelope = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float inLeft = sanitizedInput (left[i]);
+        const float inRight = right != nullptr ? sanitizedInput (right[i]) : inLeft;
+
+        const SmoothedControls knobs = advanceSmoothers();
+        const float driveNow = controlLaw.drive (knobs, block);
+
+        const InputStageOutput stage = inputStage.process (inLeft, inRight, tank.getFeedbackLeft(), tank.getFeedbackRight(),
+                                                           knobs.inputGain, driveNow, switches.flavour, switches.autoGain,
+                                                           switches.envSensitivity);
+        const float fm = nextFm();
+
+        const ShifterControls shift = controlLaw.shifterControls (knobs, block, stage.envelope, fm);
+        const float shiftedLeft = shifters[0].process (stage.wetLeft, shift.ratioLeft, shift.spanSeconds, shift.windowSeconds, switches.cubic);
+        const float shiftedRight = shifters[1].process (stage.wetRight, shift.ratioRight, shift.spanSeconds, shift.windowSeconds, switches.cubic);
+
+        const TankControls taps = controlLaw.tankControls (knobs, block, shift.dampingHz);
+        const dsp::StereoSample tankOut = tank.process (shiftedLeft, shiftedRight, taps.delay1Seconds, taps.delay2Seconds,
+                                                        taps.feedback, taps.dampingHz, switches.cross, switches.breatheOn,
+                                                        switches.breatheDepth, stage.envelope, switches.cubic);
+
+        // Equal-power dry/wet, then the output level and the ceiling.
+        const float theta = shift.wet * dsp::pi / 2.0f;
+        const float dryGain = std::cos (theta), wetGain = std::sin (theta);
+        left[i] = softCeiling ((dryGain * stage.dryLeft + wetGain * tankOut.left) * knobs.outputGain);
+        if (right != nullptr)
+            right[i] = softCeiling ((dryGain * stage.dryRight + wetGain * tankOut.right) * knobs.outputGain);
+
+        shiftRatio = shift.ratioLeft;
+        envelope = stage.envelope;
+    }
+
+    publishTelemetry (values, shiftRatio, envelope);
+}
+
+void HarmonizerEngine::publishTelemetry (const BlockValues& values, float shiftRatio, float envelope) noexcept
+{
+    publish (telemetry.shiftRatio, shiftRatio);
+    publish (telemetry.envelopeLevel, envelope);
+    publish (telemetry.signalLevel, inputStage.getSignalMeter());
+    publish (telemetry.limitLevel, inputStage.getLimitMeter());
+    publish (telemetry.headPhaseA, shifters[0].getPhaseA());
+    publish (telemetry.headPhaseB, shifters[0].getPhaseB());
+    publish (telemetry.headGainA, shifters[0].getGainA());
+    publish (telemetry.headGainB, shifters[0].getGainB());
+    publish (telemetry.spliceSpanMs, values[spliceSpanMs]);
+    publish (telemetry.spliceWindowMs, values[spliceWindowMs]);
+    publish (telemetry.driftSpeedIndex, (std::int32_t) truncatedIndex (values[driftSpeed]));
+}
+} // namespace orrelin

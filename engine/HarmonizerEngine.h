@@ -1,0 +1,99 @@
+#pragma once
+
+#include "engine/ControlLaw.h"
+#include "engine/EngineTelemetry.h"
+#include "engine/FeedbackTank.h"
+#include "engine/InputStage.h"
+#include "engine/SpliceShifter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace orrelin
+{
+// The whole audio path: block intake, smoothing, the per-sample chain and the
+// output stage. Everything is sized in prepare(); process() never allocates.
+class HarmonizerEngine
+{
+public:
+    HarmonizerEngine();
+
+    void prepare (double hostSampleRate);
+    void reset() noexcept;
+    void process (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState& parameters, double bpm) noexcept;
+
+    const EngineTelemetry& getTelemetry() const noexcept { return telemetry; }
+    float getSampleRate() const noexcept { return sampleRate; }
+
+    // The soft-knee ceiling of the output stage: unity up to 0.9, then a tanh
+    // knee that approaches but never reaches full scale.
+    static float softCeiling (float y) noexcept;
+
+    // The beats of a sync subdivision index (clamped to 0..5).
+    static float subdivisionBeats (int index) noexcept;
+
+    // The parameters in the order the engine reads them each block.
+    enum Param
+    {
+        masterClockSync, syncSubdiv, inputTrimDb, drive, driveRand, satFlavor, autoGain, pitchRatio,
+        semitoneSnap, pitchRand, fineDetune, detuneSpread, spliceSpanMs, spliceSpanRand, spliceWindowMs,
+        interpolationCubic, lcDrift, fmRateHz, fmDepth, envSens, envSpeed, envToPitch, envToMod, envModDest,
+        driftSpeed, delay1Ms, delay1Rand, delay2Ms, delay2Rand, feedback, feedbackRand, fbDampHz, fbDampRand,
+        fbCrossX, fbBreatheOn, fbBreatheDepth, dryWet, outputLevelDb, paramCount
+    };
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    enum SmootherIndex
+    {
+        inputGainS, driveS, ratioS, detuneS, spanS, windowS, delay1S, delay2S, feedbackS, wetS, outputGainS,
+        fmDepthS, envToPitchS, envToModS, lcS, smootherCount
+    };
+
+    struct ParameterSource
+    {
+        std::atomic<float>* value = nullptr;
+        float defaultValue = 0.0f;
+    };
+
+    // Plain values of one block, read once from the parameter tree.
+    using BlockValues = std::array<float, paramCount>;
+
+    struct BlockSwitches
+    {
+        int flavour = 0;
+        bool autoGain = false;
+        bool cubic = false;
+        bool cross = false;
+        bool breatheOn = false;
+        float envSensitivity = 0.0f;
+        float breatheDepth = 0.0f;
+        float fmIncrement = 0.0f;
+    };
+
+    void bindParameters (juce::AudioProcessorValueTreeState& parameters) noexcept;
+    BlockValues readParameters() const noexcept;
+    BlockControls takeBlock (const BlockValues& values, double bpm) noexcept;
+    void setSmootherTargets (const BlockValues& values) noexcept;
+    SmoothedControls advanceSmoothers() noexcept;
+    float nextFm() noexcept;
+    void publishTelemetry (const BlockValues& values, float shiftRatio, float envelope) noexcept;
+
+    float sampleRate = 48000.0f;
+    InputStage inputStage;
+    std::array<SpliceShifter, 2> shifters;
+    FeedbackTank tank;
+    ControlLaw controlLaw;
+    std::array<Smoother, smootherCount> smoothers;
+    float fmPhase = 0.0f;
+    int lastDriftSpeed = -1;
+    EngineTelemetry telemetry;
+
+    BlockSwitches switches;
+    const juce::AudioProcessorValueTreeState* boundParameters = nullptr;
+    std::array<ParameterSource, paramCount> sources {};
+};
+} // namespace orrelin

@@ -1,0 +1,124 @@
+#include "processor/OrrelinAudioProcessor.h"
+
+#include "processor/ParameterLayout.h"
+
+#include <cmath>
+
+namespace orrelin
+{
+namespace
+{
+constexpr double fallbackTempo = 120.0;
+constexpr double tailSeconds = 2.0;
+} // namespace
+
+juce::AudioProcessor::BusesProperties OrrelinAudioProcessor::stereoInAndOut()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+OrrelinAudioProcessor::OrrelinAudioProcessor()
+    : juce::AudioProcessor (stereoInAndOut()),
+      apvts (*this, nullptr, "TV_QX7_PARAMETERS", createParameterLayout())
+{
+}
+
+OrrelinAudioProcessor::~OrrelinAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout OrrelinAudioProcessor::createParameterLayout()
+{
+    return makeParameterLayout();
+}
+
+double OrrelinAudioProcessor::tempoFromHost (std::optional<double> hostBpm) noexcept
+{
+    if (! hostBpm.has_value() || ! std::isfinite (*hostBpm) || *hostBpm <= 0.0)
+        return fallbackTempo;
+    return *hostBpm;
+}
+
+const juce::String OrrelinAudioProcessor::getName() const { return "Orrelin"; }
+
+void OrrelinAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine.prepare (sampleRate);
+}
+
+void OrrelinAudioProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+double OrrelinAudioProcessor::currentTempo() const noexcept
+{
+    std::optional<double> hostBpm;
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                hostBpm = *bpm;
+    return tempoFromHost (hostBpm);
+}
+
+void OrrelinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    // Outputs without a matching input would otherwise carry whatever the host left there.
+    const int numSamples = buffer.getNumSamples();
+    const int lastChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int channel = getTotalNumInputChannels(); channel < lastChannel; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    engine.process (buffer, apvts, currentTempo());
+}
+
+double OrrelinAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
+bool OrrelinAudioProcessor::acceptsMidi() const { return false; }
+bool OrrelinAudioProcessor::producesMidi() const { return false; }
+bool OrrelinAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* OrrelinAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool OrrelinAudioProcessor::hasEditor() const { return true; }
+
+int OrrelinAudioProcessor::getNumPrograms() { return 1; }
+int OrrelinAudioProcessor::getCurrentProgram() { return currentProgram; }
+void OrrelinAudioProcessor::setCurrentProgram (int) {}
+const juce::String OrrelinAudioProcessor::getProgramName (int) { return {}; }
+void OrrelinAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void OrrelinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    state.setProperty ("currentProgram", currentProgram, nullptr);
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+    currentProgram = xml->getIntAttribute ("currentProgram", currentProgram);
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool OrrelinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+} // namespace orrelin
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new orrelin::OrrelinAudioProcessor();
+}

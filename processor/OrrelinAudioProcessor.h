@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/HarmonizerEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace orrelin
+{
+// What the host talks to: parameters, buses, programs, state and the hand-over
+// of every audio block to the engine.
+class OrrelinAudioProcessor : public juce::AudioProcessor
+{
+public:
+    OrrelinAudioProcessor();
+    ~OrrelinAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The tempo the engine gets: the host's when it is a usable number, else 120.
+    static double tempoFromHost (std::optional<double> hostBpm) noexcept;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState apvts;
+    HarmonizerEngine engine;
+
+private:
+    static BusesProperties stereoInAndOut();
+    double currentTempo() const noexcept;
+
+    int currentProgram = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrrelinAudioProcessor)
+};
+} // namespace orrelin

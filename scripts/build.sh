@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures (once) and builds Orrelin in ./build. Extra arguments go to the
+# build step, e.g. `scripts/build.sh --target Orrelin_Standalone`.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${ORRELIN_BUILD_DIR:-$root/build}"
+jobs="${ORRELIN_JOBS:-2}"
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$build_dir" -j "$jobs" "$@"

@@ -1,0 +1,164 @@
+#include "support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using namespace orrelin;
+using namespace orrelin::test;
+using juce::AudioChannelSet;
+
+struct LayoutCase
+{
+    const char* name;
+    AudioChannelSet input;
+    AudioChannelSet output;
+    bool accepted;
+};
+
+TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    OrrelinAudioProcessor processor;
+    const LayoutCase cases[] {
+        { "stereo -> stereo", AudioChannelSet::stereo(), AudioChannelSet::stereo(), true },
+        { "mono -> mono", AudioChannelSet::mono(), AudioChannelSet::mono(), true },
+        { "stereo -> mono", AudioChannelSet::stereo(), AudioChannelSet::mono(), false },
+        { "mono -> stereo", AudioChannelSet::mono(), AudioChannelSet::stereo(), false },
+        { "LCR -> LCR", AudioChannelSet::createLCR(), AudioChannelSet::createLCR(), false },
+        { "quad -> quad", AudioChannelSet::quadraphonic(), AudioChannelSet::quadraphonic(), false },
+        { "disabled -> stereo", AudioChannelSet::disabled(), AudioChannelSet::stereo(), false },
+        { "stereo -> disabled", AudioChannelSet::stereo(), AudioChannelSet::disabled(), false },
+        { "disabled -> disabled", AudioChannelSet::disabled(), AudioChannelSet::disabled(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted) << c.name;
+    }
+
+    juce::AudioProcessor::BusesLayout empty;
+    EXPECT_FALSE (processor.isBusesLayoutSupported (empty)) << "no buses at all";
+}
+
+TEST (ProcessorShell, AnswersTheHostsQuestions)
+{
+    OrrelinAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Orrelin");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 2.0);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+
+    setPlain (processor, "feedback", 0.0f);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 2.0) << "whatever the settings";
+}
+
+TEST (ProcessorShell, TempoFallsBackTo120WhenTheHostHasNoUsableTempo)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<std::optional<double>, double> cases[] {
+        { std::nullopt, 120.0 }, { nan, 120.0 }, { inf, 120.0 }, { -inf, 120.0 },
+        { 0.0, 120.0 },          { -90.0, 120.0 }, { 90.0, 90.0 }, { 400.0, 400.0 },
+    };
+    for (const auto& [host, expected] : cases)
+        EXPECT_DOUBLE_EQ (OrrelinAudioProcessor::tempoFromHost (host), expected);
+}
+
+// A play head that reports a fixed tempo, or none.
+class FixedTempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit FixedTempoPlayHead (std::optional<double> bpmToReport) : bpm (bpmToReport) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        return info;
+    }
+
+private:
+    std::optional<double> bpm;
+};
+
+// Renders one second of noise with the taps synced to the host tempo.
+juce::AudioBuffer<float> renderSynced (juce::AudioPlayHead* playHead)
+{
+    auto processor = makeProcessor (48000.0, 512, { { "master_clock_sync", 1.0f }, { "dry_wet", 100.0f } });
+    processor->setPlayHead (playHead);
+    auto audio = makeSignal (2, 48000, noise (0.3f));
+    processInBlocks (*processor, audio, 512);
+    return audio;
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (channel, i) != b.getSample (channel, i))
+                return false;
+    return true;
+}
+
+TEST (ProcessorShell, EngineSeesTheHostTempoOr120)
+{
+    FixedTempoPlayHead at120 (120.0), at90 (90.0), noTempo (std::nullopt),
+        notANumber (std::numeric_limits<double>::quiet_NaN());
+
+    const auto reference = renderSynced (&at120);
+    EXPECT_TRUE (identical (renderSynced (nullptr), reference)) << "no play head";
+    EXPECT_TRUE (identical (renderSynced (&noTempo), reference)) << "play head without tempo";
+    EXPECT_TRUE (identical (renderSynced (&notANumber), reference)) << "NaN tempo";
+    EXPECT_FALSE (identical (renderSynced (&at90), reference)) << "the tempo must matter when synced";
+}
+
+// Lets a test force a layout that the real processor refuses, as a careless host might.
+class AnyLayoutProcessor : public OrrelinAudioProcessor
+{
+public:
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+};
+
+TEST (ProcessorShell, ClearsOutputChannelsThatHaveNoInput)
+{
+    AnyLayoutProcessor processor;
+    juce::AudioProcessor::BusesLayout monoInStereoOut;
+    monoInStereoOut.inputBuses.add (AudioChannelSet::mono());
+    monoInStereoOut.outputBuses.add (AudioChannelSet::stereo());
+    ASSERT_TRUE (processor.setBusesLayout (monoInStereoOut));
+    setPlain (processor, "dry_wet", 0.0f);
+    processor.prepareToPlay (48000.0, 4800);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> warmUp (2, 4800);
+    warmUp.clear();
+    processor.processBlock (warmUp, midi); // lets the level ramps settle
+
+    // Garbage in the surplus channel must not reach the right output as dry signal.
+    auto audio = makeSignal (2, 4800, [] (int channel, int) { return channel == 0 ? 0.0f : 0.5f; });
+    processor.processBlock (audio, midi);
+    EXPECT_EQ (audio.getMagnitude (1, 0, 4800), 0.0f);
+}
+
+TEST (ProcessorShell, NewProcessorHoldsParameterDefaultsWhileReportingProgramZero)
+{
+    OrrelinAudioProcessor processor;
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("drive")->load(), 15.0f);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("feedback")->load(), 25.0f);
+}
+} // namespace

@@ -1,0 +1,88 @@
+// Counts every global operator new while audio is processed: the audio path
+// must not allocate, whatever the settings.
+#include "support/EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<bool> counting { false };
+std::atomic<long> allocations { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (counting.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+using namespace orrelin::test;
+
+// Each row switches on a different set of branches of the chain.
+const Settings branchCases[] {
+    { { "master_clock_sync", 1 }, { "sat_flavor", 0 }, { "env_mod_dest", 0 }, { "env_to_mod", 50 }, { "interpolation_cubic", 1 } },
+    { { "sat_flavor", 1 }, { "env_mod_dest", 1 }, { "env_to_mod", -80 }, { "interpolation_cubic", 0 }, { "fb_cross_x", 0 } },
+    { { "sat_flavor", 2 }, { "env_mod_dest", 2 }, { "env_to_mod", 100 }, { "fb_breathe_on", 1 }, { "fb_breathe_depth", 100 } },
+    { { "drive", 0 }, { "semitone_snap", 1 }, { "pitch_ratio", 2 }, { "splice_window_ms", 0 }, { "feedback", 120 } },
+    { { "drive_rand", 100 }, { "pitch_rand", -100 }, { "splice_span_rand", 100 }, { "delay1_rand", 100 },
+      { "delay2_rand", -100 }, { "feedback_rand", 100 }, { "fb_damp_rand", 100 }, { "drift_speed", 2 }, { "fm_depth", 15 } },
+};
+
+TEST (AudioThread, ProcessingAllocatesNothing)
+{
+    auto processor = makeProcessor (48000.0, 512);
+    auto audio = makeSignal (2, 512, noise (0.7f));
+    juce::AudioBuffer<float> mono (1, 512), empty (2, 0);
+    juce::MidiBuffer midi;
+
+    for (const auto& settings : branchCases)
+    {
+        applySettings (*processor, settings); // message-thread work, not counted
+
+        allocations = 0;
+        counting = true;
+        for (int block = 0; block < 200; ++block)
+        {
+            processor->processBlock (audio, midi);
+            processor->processBlock (mono, midi);
+            processor->processBlock (empty, midi);
+        }
+        counting = false;
+        EXPECT_EQ (allocations.load(), 0);
+    }
+}
+
+TEST (AudioThread, TheCounterSeesAllocations)
+{
+    allocations = 0;
+    counting = true;
+    auto* probe = new juce::AudioBuffer<float> (2, 64);
+    counting = false;
+    delete probe;
+    EXPECT_GT (allocations.load(), 0) << "otherwise the test above proves nothing";
+}
+} // namespace
