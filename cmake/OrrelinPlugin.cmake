@@ -37,7 +37,8 @@ set(ORRELIN_SOURCES
 target_sources(Orrelin PRIVATE ${ORRELIN_SOURCES})
 
 # Our own code is held to -Wall -Wextra; JUCE's module sources are not ours to police.
-set_source_files_properties(${ORRELIN_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+# No fused multiply-adds: the sound is defined by the formulas as written, on every CPU.
+set_source_files_properties(${ORRELIN_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-ffp-contract=off")
 
 target_include_directories(Orrelin PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
 

@@ -1,5 +1,7 @@
 #include "engine/FeedbackTank.h"
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +14,7 @@ constexpr float dampingRedesignStepHz = 20.0f;
 constexpr int dampingRedesignInterval = 16;
 constexpr float maxLoopGain = 1.25f;
 constexpr float deepestDuck = 0.1f;
-constexpr float returnCeiling = 1.05f;
+constexpr float returnCeiling = 1.02f;
 
 float onePoleForSeconds (float seconds, float sampleRate) noexcept
 {
@@ -27,7 +29,7 @@ float tapPresence (float delaySamples) noexcept
 // Bounded to the ceiling; the small square term adds a touch of even-order colour.
 float softClip (float h) noexcept
 {
-    return returnCeiling * std::tanh (h + 0.05f * (h * h) / (std::abs (h) + 1.0f));
+    return returnCeiling * dsp::tanh (h + 0.05f * (h * h) / (std::abs (h) + 1.0f));
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "InputStage.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,7 +56,7 @@ constexpr Ballistics ballistics[] = {
 constexpr int mediumSpeed = 1;
 
 // Soft ceiling for the signal sent to the shifters, never beyond +-1.3.
-float preClip (float v) noexcept { return 1.3f * std::tanh (0.77f * v); }
+float preClip (float v) noexcept { return 1.3f * dsp::tanh (0.77f * v); }
 
 float cube (float x) noexcept { return x * x * x; }
 } // namespace
@@ -151,12 +153,24 @@ InputStageOutput InputStage::process (float inLeft, float inRight, float feedbac
     return result;
 }
 
+// preGain^0.7, remembered: the drive usually holds still for many samples and
+// powf is the costliest step of the make-up gain.
+float InputStage::loudnessOf (float preGain) noexcept
+{
+    if (preGain != cachedPreGain)
+    {
+        cachedPreGain = preGain;
+        cachedLoudness = std::pow (preGain, 0.7f);
+    }
+    return cachedLoudness;
+}
+
 InputStage::DriveShape InputStage::shapeFor (float amount, int flavour, bool autoGain) noexcept
 {
     DriveShape shape;
     shape.amount = amount;
     shape.preGain = 1.0f + 0.6f * amount + 3.6f * (amount * amount);
-    shape.makeUp = autoGain ? (1.0f + 0.1f * (amount * amount)) / std::pow (shape.preGain, 0.7f) : 1.0f;
+    shape.makeUp = autoGain ? (1.0f + 0.1f * (amount * amount)) / loudnessOf (shape.preGain) : 1.0f;
     // The saturated signal takes over fully from a quarter of the drive range.
     shape.blend = std::min (4.0f * amount, 1.0f);
     shape.flavour = std::clamp (flavour, 0, 2);
@@ -175,10 +189,10 @@ float InputStage::saturate (DriveChannel& channel, float u, const DriveShape& sh
     switch (shape.flavour)
     {
         case opAmp:
-            return std::tanh (u + 0.18f * cube (u) / (u * u + 1.0f));
+            return dsp::tanh (u + 0.18f * cube (u) / (u * u + 1.0f));
         case tube:
             // The even term makes the curve lopsided, more so with more drive.
-            return std::tanh (u + 0.42f * shape.amount * (u * u) / (1.2f * std::abs (u) + 1.0f));
+            return dsp::tanh (u + 0.42f * shape.amount * (u * u) / (1.2f * std::abs (u) + 1.0f));
         default:
             return saturateTape (channel, u, shape.amount);
     }
@@ -194,7 +208,7 @@ float InputStage::saturateTape (DriveChannel& channel, float u, float amount) no
     const float k = highLevel > channel.tapeHfEnvelope ? tapeAttack : tapeRelease;
     channel.tapeHfEnvelope = k * channel.tapeHfEnvelope + (1.0f - k) * highLevel;
 
-    const float z = std::tanh (0.85f * (low + high / (1.0f + 1.6f * amount * channel.tapeHfEnvelope)));
+    const float z = dsp::tanh (0.85f * (low + high / (1.0f + 1.6f * amount * channel.tapeHfEnvelope)));
     return z + 0.08f * cube (z);
 }
 

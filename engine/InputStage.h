@@ -60,7 +60,8 @@ private:
         int flavour;
     };
 
-    static DriveShape shapeFor (float amount, int flavour, bool autoGain) noexcept;
+    DriveShape shapeFor (float amount, int flavour, bool autoGain) noexcept;
+    float loudnessOf (float preGain) noexcept;
     float drive (DriveChannel& channel, float x, const DriveShape& shape) noexcept;
     float saturate (DriveChannel& channel, float u, const DriveShape& shape) noexcept;
     float saturateTape (DriveChannel& channel, float u, float amount) noexcept;
@@ -70,6 +71,8 @@ private:
     float sampleRate = 48000.0f;
     DriveChannel left, right;
     float tapeAttack = 0.0f;
+    float cachedPreGain = 1.0f;
+    float cachedLoudness = 1.0f; // 1^0.7
     float tapeRelease = 0.0f;
 
     float gateThreshold = 0.0f;

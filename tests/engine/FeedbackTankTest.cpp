@@ -11,6 +11,8 @@ namespace orrelin
 {
 namespace
 {
+constexpr double pi = 3.14159265358979323846;
+
 struct TankSettings
 {
     float delay1Seconds = 0.01f;
@@ -74,7 +76,7 @@ std::vector<float> sine (float hz, float amplitude, float rate, int length)
 {
     std::vector<float> signal ((size_t) length);
     for (int n = 0; n < length; ++n)
-        signal[(size_t) n] = amplitude * std::sin ((float) (2.0 * M_PI * hz * n / rate));
+        signal[(size_t) n] = amplitude * std::sin ((float) (2.0 * pi * hz * n / rate));
     return signal;
 }
 
@@ -116,7 +118,8 @@ struct Echo
 };
 
 // The strongest sample within `tolerance` of `expected`, with the area and
-// centre of the few samples that interpolation spreads it over.
+// centre of the few samples that interpolation spreads it over, measured above
+// the level just before it (the high-pass leaves slow tails under later echoes).
 Echo echoNear (const std::vector<float>& y, double expected, double tolerance)
 {
     const auto first = (size_t) std::max (0.0, std::ceil (expected - tolerance));
@@ -126,11 +129,16 @@ Echo echoNear (const std::vector<float>& y, double expected, double tolerance)
         if (std::abs (y[n]) > std::abs (y[strongest]))
             strongest = n;
 
+    const size_t from = strongest >= 3 ? strongest - 3 : 0, to = std::min (y.size() - 1, strongest + 3);
+    double baseline = 0.0;
+    if (from >= 4)
+        baseline = (y[from - 4] + y[from - 3] + y[from - 2] + y[from - 1]) / 4.0;
+
     double area = 0.0, moment = 0.0;
-    for (size_t n = strongest >= 3 ? strongest - 3 : 0; n <= std::min (y.size() - 1, strongest + 3); ++n)
+    for (size_t n = from; n <= to; ++n)
     {
-        area += y[n];
-        moment += (double) n * y[n];
+        area += y[n] - baseline;
+        moment += (double) n * (y[n] - baseline);
     }
     return { moment / area, area };
 }
@@ -231,6 +239,78 @@ TEST (FeedbackTank, ChannelsStayApartAndNothingReturnsWithoutFeedback)
     EXPECT_EQ (peak (trace.returnRight), 0.0f);
 }
 
+// Returns of a left impulse at feedback 1: each tap contributes its share of
+// the return (55 % tap 1, 45 % tap 2); a faded tap hands its share to tap 1,
+// which without taps reads the previous sample. Areas are relative to the first.
+TEST (FeedbackTank, ReturnIsBuiltFromTheTaps)
+{
+    struct Arrival
+    {
+        int position;
+        double share;
+    };
+    struct Case
+    {
+        int delay1Samples, delay2Samples;
+        std::vector<Arrival> arrivals;
+    };
+    const Case cases[] = {
+        { 480, 1440, { { 480, 0.55 }, { 1440, 0.45 } } },
+        { 1440, 480, { { 480, 0.45 }, { 1440, 0.55 } } },
+        { 0, 960, { { 1, 0.55 }, { 960, 0.45 } } },
+        { 11, 0, { { 1, 0.225 }, { 11, 0.775 } } },
+        { 0, 0, { { 1, 1.0 } } },
+    };
+    const float rate = 48000.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "taps " << c.delay1Samples << " and " << c.delay2Samples << " samples");
+        const TankSettings s { (float) c.delay1Samples / rate, (float) c.delay2Samples / rate,
+                               1.0f, 18000.0f, false, false, 0.0f, 0.0f, false };
+        auto tank = preparedTank (rate);
+        settle (tank, s, 96000);
+        auto click = impulse (2000);
+        click[0] = 0.01f; // small enough for the clip to stay linear
+        const auto trace = run (tank, click, std::vector<float> (2000, 0.0f), s);
+
+        const Arrival& first = c.arrivals.front();
+        const double firstArea = echoNear (trace.returnLeft, first.position, 0.0).area;
+        ASSERT_GT (std::abs (firstArea), 1e-4);
+        for (const auto& arrival : c.arrivals)
+            EXPECT_NEAR (echoNear (trace.returnLeft, arrival.position, 0.0).area / firstArea,
+                         arrival.share / first.share, 0.01) << "at " << arrival.position;
+        EXPECT_EQ (peak (trace.returnRight), 0.0f);
+    }
+}
+
+// From prepare the taps glide from 35 and 70 ms towards the request with a
+// 60 ms time constant, and the routing starts out straight. A moving tap meets
+// an impulse played at sample 0 on the sample n where its delay equals n.
+TEST (FeedbackTank, AfterPrepareTheTapsGlideInAndTheRoutingStartsStraight)
+{
+    const float rate = 48000.0f;
+    const TankSettings s { 0.01f, 0.01f, 1.0f, 18000.0f, false, false, 0.0f, 0.0f, false };
+    auto tank = preparedTank (rate);
+    const auto trace = run (tank, impulse (3000), std::vector<float> (3000, 0.0f), s);
+
+    const auto meeting = [&] (double startSamples) {
+        const double target = 480.0, timeConstant = 0.06 * rate;
+        double n = target;
+        for (int i = 0; i < 100; ++i)
+            n = target + (startSamples - target) * std::exp (-n / timeConstant);
+        return n;
+    };
+    const double viaTap1 = meeting (0.035 * rate), viaTap2 = meeting (0.07 * rate);
+    const Echo first = echoNear (trace.returnLeft, viaTap1, 10.0);
+    const Echo second = echoNear (trace.returnLeft, viaTap2, 10.0);
+    EXPECT_NEAR (first.position, viaTap1, 3.0);
+    EXPECT_NEAR (second.position, viaTap2, 3.0);
+    EXPECT_GT (std::abs (first.area), 0.05);
+    EXPECT_GT (std::abs (second.area), 0.05);
+    EXPECT_LT (peak (trace.returnRight), 1e-3f * peak (trace.returnLeft));
+}
+
 // A small tone in the left channel only: the straight route returns it on the
 // left, the crossed route on the right, and switching glides with a 15 ms
 // time constant either way.
@@ -323,16 +403,19 @@ TEST (FeedbackTank, LoopGainFollowsFeedbackAndBreathingDuck)
 // With both taps at zero the return is the wet (diffused) signal delayed by a
 // sample through a flat allpass, so for a small tone their level ratio is the
 // damping one-pole's response at the tone times the clip's small-signal slope
-// of 1.02. The corner is the requested one, clamped to 0.48 of the rate.
+// of 1.02. The corner is the requested one, clamped to 0.48 of the rate; small
+// moves of the request are picked up too, only a few samples later.
 TEST (FeedbackTank, DampingLowpassShapesTheReturn)
 {
     struct Case
     {
-        float requestedHz, cornerHz, toneHz;
+        float approachedFromHz, requestedHz, cornerHz, toneHz;
     };
     const Case cases[] = {
-        { 18000.0f, 18000.0f, 1000.0f }, { 1000.0f, 1000.0f, 4000.0f }, { 800.0f, 800.0f, 800.0f },
-        { 5000.0f, 5000.0f, 12000.0f },  { 1.0e6f, 23040.0f, 12000.0f },
+        { 18000.0f, 18000.0f, 18000.0f, 1000.0f }, { 1000.0f, 1000.0f, 1000.0f, 4000.0f },
+        { 800.0f, 800.0f, 800.0f, 800.0f },        { 5000.0f, 5000.0f, 5000.0f, 12000.0f },
+        { 1.0e6f, 1.0e6f, 23040.0f, 12000.0f },    { 1015.0f, 1000.0f, 1000.0f, 4000.0f },
+        { 4990.0f, 5000.0f, 5000.0f, 12000.0f },
     };
     const float rate = 48000.0f;
     const int length = 24000, measureFrom = 19200;
@@ -340,14 +423,15 @@ TEST (FeedbackTank, DampingLowpassShapesTheReturn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "damping " << c.requestedHz << " Hz, tone " << c.toneHz << " Hz");
-        TankSettings s { 0.0f, 0.0f, 1.0f, c.requestedHz, false, false, 0.0f, 0.0f, false };
+        TankSettings s { 0.0f, 0.0f, 1.0f, c.approachedFromHz, false, false, 0.0f, 0.0f, false };
         auto tank = preparedTank (rate);
         settle (tank, s, 96000); // until both tap glides have reached zero
+        s.dampingHz = c.requestedHz;
         const auto tone = sine (c.toneHz, 0.001f, rate, length);
         const auto trace = run (tank, tone, tone, s);
 
-        const double p = std::exp (-2.0 * M_PI * c.cornerHz / rate);
-        const double w = 2.0 * M_PI * c.toneHz / rate;
+        const double p = std::exp (-2.0 * pi * c.cornerHz / rate);
+        const double w = 2.0 * pi * c.toneHz / rate;
         const double onePole = (1.0 - p) / std::sqrt (1.0 - 2.0 * p * std::cos (w) + p * p);
         const double measured = rms (trace.returnLeft, measureFrom, length) / rms (trace.wetLeft, measureFrom, length);
         EXPECT_NEAR (measured, 1.02 * onePole, 0.003 * onePole);

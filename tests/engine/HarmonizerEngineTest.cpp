@@ -247,3 +247,49 @@ TEST (HarmonizerEngine, ResetSilencesTheAudioMemory)
     EXPECT_EQ (tail.getMagnitude (0, 4800), 0.0f);
 }
 } // namespace
+
+namespace
+{
+// Loud noise, then silence, through random full-range settings at every rate
+// the engine may meet: nothing may blow up, clip past full scale or leave
+// subnormal numbers behind.
+class EngineAtAnyRate : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P (EngineAtAnyRate, StaysFiniteBoundedAndCleanWithRandomSettings)
+{
+    const double rate = GetParam();
+    const int seconds = (int) rate;
+    std::mt19937 random (1234);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+    for (int trial = 0; trial < 3; ++trial)
+    {
+        SCOPED_TRACE (trial);
+        OrrelinAudioProcessor processor;
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (unit (random));
+        setPlain (processor, "feedback", 100.0f + 20.0f * unit (random));
+        processor.prepareToPlay (rate, 1024);
+
+        auto loud = makeSignal (2, 2 * seconds, noise (4.0f, (std::uint64_t) trial + 7));
+        processInBlocks (processor, loud, 1024);
+        juce::AudioBuffer<float> silence (2, 2 * seconds);
+        silence.clear();
+        processInBlocks (processor, silence, 1024);
+
+        for (const auto* audio : { &loud, &silence })
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < audio->getNumSamples(); ++i)
+                {
+                    const float y = audio->getSample (channel, i);
+                    ASSERT_TRUE (orrelin::dsp::isFiniteSample (y)) << i;
+                    ASSERT_LE (std::abs (y), 1.0f) << i;
+                    ASSERT_FALSE (isSubnormal (y)) << i;
+                }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (SampleRates, EngineAtAnyRate, ::testing::Values (8000.0, 44100.0, 96000.0, 192000.0, 384000.0));
+} // namespace

@@ -205,6 +205,71 @@ TEST (InputStageDrive, OpAmpAndTapeAreOddWhileTubeIsLopsided)
     EXPECT_GT (highDrive, 2.0f * lowDrive);
 }
 
+TEST (InputStageDrive, HeldInputShowsEachCurveOnTheLimitLamp)
+{
+    // At full drive the pre-gain is 5.2; once the filters settle, the lamp reads
+    // 3 x (|curve output| - 0.7).
+    const struct
+    {
+        int flavour;
+        float held, lamp;
+    } cases[] = {
+        { opAmp, 0.2f, 0.3405f },  { opAmp, -0.2f, 0.3405f }, { opAmp, 0.25f, 0.5853f }, { opAmp, -50.0f, 0.9f },
+        { tube, 0.2f, 0.4381f },   { tube, -0.2f, 0.0f },     { tube, 0.25f, 0.6545f },  { tube, -50.0f, 0.9f },
+        { tube, 50.0f, 0.9f },     { tape, 0.2f, 0.1106f },   { tape, -0.25f, 0.4308f }, { tape, 0.4f, 0.9312f },
+        { tape, -50.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto stage = preparedStage();
+        run (stage, samplesFor (0.05f), constant (c.held), Settings { 1.0f, c.flavour });
+        EXPECT_NEAR (stage.getLimitMeter(), c.lamp, 0.003f) << "flavour " << c.flavour << ", held " << c.held;
+    }
+}
+
+// Wet-to-input RMS ratio of a steady tone, over the second half of a one-second run.
+float toneGain (int flavour, float drive, float hz, float amplitude)
+{
+    auto stage = preparedStage();
+    const int count = samplesFor (1.0f);
+    const auto out = run (stage, count, sine (hz, amplitude), Settings { drive, flavour });
+    return rmsOfLeftWet (out, (size_t) count / 2) * std::sqrt (2.0f) / amplitude;
+}
+
+TEST (InputStageDrive, BypassedWetPathIsAUnityThirtyHertzHighPass)
+{
+    const struct
+    {
+        float hz, gain;
+    } cases[] = { { 1000.0f, 1.0f }, { 120.0f, 0.998f }, { 30.0f, 0.7071f }, { 8.0f, 0.0709f } };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (toneGain (opAmp, 0.0f, c.hz, 0.01f), c.gain, 0.01f * c.gain) << c.hz << " Hz";
+}
+
+// How far a louder input pulls an 8 kHz tone down relative to a 200 Hz tone:
+// 1 when the balance does not depend on level.
+float highBandSqueeze (int flavour, float drive, float amplitude)
+{
+    const auto balance = [&] (float a) { return toneGain (flavour, drive, 8000.0f, a) / toneGain (flavour, drive, 200.0f, a); };
+    return balance (amplitude) / balance (0.001f);
+}
+
+TEST (InputStageDrive, TapeSqueezesLoudHighsHarderWithMoreDrive)
+{
+    EXPECT_NEAR (highBandSqueeze (opAmp, 1.0f, 0.06f), 1.0f, 0.02f);
+    EXPECT_NEAR (highBandSqueeze (tube, 1.0f, 0.06f), 1.0f, 0.02f);
+
+    const float fullDrive = highBandSqueeze (tape, 1.0f, 0.06f);
+    EXPECT_LT (fullDrive, 0.9f);
+
+    // The same level after the pre-gain, at half the drive.
+    const float halfDrive = highBandSqueeze (tape, 0.5f, 0.06f * smallSignalGain (1.0f, false) / smallSignalGain (0.5f, false));
+    EXPECT_GT (halfDrive, fullDrive + 0.03f);
+    EXPECT_LT (halfDrive, 0.97f);
+}
+
 TEST (InputStageDrive, FullDriveGainsAboutFiveAndAutoGainMakesUpByAbout0347)
 {
     const float raw = smallSignalGain (1.0f, false);
@@ -280,7 +345,7 @@ TEST (InputStageDrive, OutputsStayBoundedAndFiniteAtEverySampleRate)
     {
         for (int flavour : { opAmp, tube, tape })
         {
-            for (float drive : { 0.6f, 1.0f })
+            for (float drive : { 0.0f, 0.6f, 1.0f })
             {
                 auto stage = preparedStage (sampleRate);
                 dsp::SplitMix64 noise { 42 };
@@ -288,11 +353,19 @@ TEST (InputStageDrive, OutputsStayBoundedAndFiniteAtEverySampleRate)
                 const auto out = run (stage, samplesFor (0.25f, sampleRate), wild, Settings { drive, flavour, true }, wild);
 
                 bool bounded = true;
+                float peak = 0.0f;
                 for (const auto& o : out)
+                {
                     bounded = bounded && dsp::isFiniteSample (o.wetLeft) && dsp::isFiniteSample (o.wetRight)
                               && std::abs (o.wetLeft) <= 1.3f && std::abs (o.wetRight) <= 1.3f
                               && o.envelope >= 0.0f && o.envelope <= 1.0f;
+                    peak = std::max ({ peak, std::abs (o.wetLeft), std::abs (o.wetRight) });
+                }
                 EXPECT_TRUE (bounded) << sampleRate << " Hz, flavour " << flavour << ", drive " << drive;
+                if (drive == 0.0f)
+                {
+                    EXPECT_GT (peak, 1.29f) << "the bypassed path reaches up to the pre-clip ceiling";
+                }
                 EXPECT_LE (stage.getSignalMeter(), 1.0f);
                 EXPECT_LE (stage.getLimitMeter(), 1.0f);
             }
@@ -375,13 +448,15 @@ HalfScaleTimes halfScaleTimes (InputStage& stage, float sampleRate)
     HalfScaleTimes times;
     const Signal full = nyquist (0.5f);
     const int count = samplesFor (2.0f, sampleRate);
+    const auto envelopeFor = [&stage] (float in) { return stage.process (in, in, 0.0f, 0.0f, 1.0f, 0.0f, opAmp, false, 1.0f).envelope; };
+
     for (int i = 0; i < count && times.riseMs < 0.0f; ++i)
-        if (stage.process (full (i), full (i), 0, 0, 1, 0, opAmp, false, 1).envelope >= 0.5f)
+        if (envelopeFor (full (i)) >= 0.5f)
             times.riseMs = 1000.0f * (float) i / sampleRate;
 
     run (stage, samplesFor (0.3f, sampleRate), full, Settings {});
     for (int i = 0; i < count && times.fallMs < 0.0f; ++i)
-        if (stage.process (0, 0, 0, 0, 1, 0, opAmp, false, 1).envelope <= 0.5f)
+        if (envelopeFor (0.0f) <= 0.5f)
             times.fallMs = 1000.0f * (float) i / sampleRate;
     return times;
 }
@@ -512,13 +587,13 @@ TEST (InputStageLifecycle, ResetClearsAudioMemoryButKeepsWobblesGateAndMeters)
     EXPECT_EQ (first.wetRight, 0.0f);
     EXPECT_EQ (first.envelope, 0.0f);
 
-    EXPECT_EQ (wets (run (loud, 4000, probe, driven)), wets (run (quiet, 4000, probe, driven)));
+    const auto afterLoud = wets (run (loud, 4000, probe, driven));
+    EXPECT_EQ (afterLoud, wets (run (quiet, 4000, probe, driven)));
 
+    // The wobbles were not restarted, so a fresh stage sounds slightly different.
     auto fresh = preparedStage();
     fresh.process (0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, tape, false, 1.0f);
-    quiet.reset();
-    auto freshWets = wets (run (fresh, 4000, probe, driven));
-    EXPECT_NE (wets (run (quiet, 4000, probe, driven)), freshWets);
+    EXPECT_NE (afterLoud, wets (run (fresh, 4000, probe, driven)));
 }
 
 TEST (InputStageLifecycle, ResetKeepsTheLoweredGateThreshold)

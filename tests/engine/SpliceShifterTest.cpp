@@ -11,6 +11,7 @@ namespace orrelin
 {
 namespace
 {
+constexpr double pi = 3.14159265358979323846;
 constexpr std::uint64_t leftSeed = 0xa1b2c3d4e5f60718ull;
 constexpr std::uint64_t rightSeed = 0xf1e2d3c4b5a69788ull;
 
@@ -42,7 +43,7 @@ std::vector<float> sine (float hz, float rate, int length)
 {
     std::vector<float> signal ((size_t) length);
     for (int n = 0; n < length; ++n)
-        signal[(size_t) n] = std::sin ((float) (2.0 * M_PI * hz * n / rate));
+        signal[(size_t) n] = std::sin ((float) (2.0 * pi * hz * n / rate));
     return signal;
 }
 
@@ -153,6 +154,8 @@ void expectSpacing (const std::vector<int>& splices, int period)
         EXPECT_NEAR (splices[i] - splices[i - 1], period, 1) << "splice " << i;
 }
 
+// A head sweeps the span in span / |1 - ratio| samples; the two heads splice
+// alternately, half a sweep apart, each while its own gain is zero.
 TEST (SpliceShifter, HeadsSpliceAlternatelyOncePerSweepAndAreSilentWhenTheyJump)
 {
     struct Case
@@ -194,7 +197,7 @@ TEST (SpliceShifter, HeadsSpliceAlternatelyOncePerSweepAndAreSilentWhenTheyJump)
 }
 
 // At ratio 1 the heads stand still: an impulse comes back once per audible
-// head, phase x span + 2 ms late, with that head's gain. Spans requested away
+// head, phase × span + 2 ms late, with that head's gain. Spans requested away
 // from the 75 ms start are eased in first.
 TEST (SpliceShifter, AtUnityTheInputReturnsDelayedByEachAudibleHead)
 {
@@ -320,9 +323,13 @@ TEST (SpliceShifter, CrossfadeLawMovesFromComplementaryToEqualPower)
                 shifter.process (0.0f, c.ratio, 0.075f, 0.025f, false);
                 const float a = shifter.getGainA(), b = shifter.getGainB();
                 if (c.law == Law::complementary)
+                {
                     ASSERT_NEAR (a + b, 1.0f, 1e-5f) << "sample " << n;
+                }
                 else if (c.law == Law::equalPower)
+                {
                     ASSERT_NEAR (a * a + b * b, 1.0f, 1e-5f) << "sample " << n;
+                }
                 else if (a > 0.1f && b > 0.1f)
                 {
                     ASSERT_GT (a + b, 1.001f) << "sample " << n;
@@ -363,12 +370,16 @@ TEST (SpliceShifter, AntiAliasLowpassFollowsTheRatioAndTheReadMode)
         const double level = rms (run (toneShifter, sine (c.toneHz, rate, length), s), startUp);
         const double reference = rms (run (referenceShifter, sine (400.0f, rate, length), s), startUp);
 
-        const double warped = std::tan (M_PI * c.toneHz / rate) / std::tan (M_PI * c.cornerHz / rate);
+        const double warped = std::tan (pi * c.toneHz / rate) / std::tan (pi * c.cornerHz / rate);
         const double butterworth = 1.0 / std::sqrt (1.0 + std::pow (warped, 4.0));
         EXPECT_NEAR (level / reference, butterworth, 0.03 * butterworth);
     }
 }
 
+// Each splice lands up to 0.25 ms early or late at window 0, less for wider
+// windows and not at all from 12 ms on. The offsets come from the seed: two
+// seeds sound different while there is jitter and identical once it is gone,
+// and one seed always repeats itself.
 TEST (SpliceShifter, JitterFollowsTheSeedAndFadesOutAtTwelveMillisecondWindows)
 {
     struct Case
