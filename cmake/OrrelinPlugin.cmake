@@ -24,15 +24,11 @@ juce_add_plugin(Orrelin
     LV2URI "${ORRELIN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-set(ORRELIN_SOURCES
-    processor/OrrelinAudioProcessor.cpp
-    processor/ParameterLayout.cpp
-    engine/HarmonizerEngine.cpp
-    engine/ControlLaw.cpp
-    engine/DriftGenerator.cpp
-    engine/InputStage.cpp
-    engine/SpliceShifter.cpp
-    engine/FeedbackTank.cpp)
+# Every source of the product: the processor, the engine and the editor.
+file(GLOB_RECURSE ORRELIN_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/engine/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/*.cpp")
 
 target_sources(Orrelin PRIVATE ${ORRELIN_SOURCES})
 

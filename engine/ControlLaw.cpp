@@ -89,9 +89,9 @@ ShifterControls ControlLaw::shifterControls (const SmoothedControls& knobs, cons
     const float fmFactor = 1.0f + knobs.fmDepth * fm;
 
     ShifterControls out;
-    out.ratioLeft = std::clamp (knobs.ratio * std::exp2 (semisLeft / 12.0f) * (1.0f + lcLeft) * fmFactor,
+    out.ratioLeft = std::clamp (knobs.ratio * semitoneFactorLeft (semisLeft / 12.0f) * (1.0f + lcLeft) * fmFactor,
                                 minRatio, maxRatio);
-    out.ratioRight = std::clamp (knobs.ratio * std::exp2 (semisRight / 12.0f) * (1.0f + lcRight) * fmFactor,
+    out.ratioRight = std::clamp (knobs.ratio * semitoneFactorRight (semisRight / 12.0f) * (1.0f + lcRight) * fmFactor,
                                  minRatio, maxRatio);
     out.spanSeconds = spanSeconds (knobs, block, out.ratioLeft, out.ratioRight);
     applyEnvelopeModulation (out, knobs, block, envelope);
@@ -167,7 +167,7 @@ TankControls ControlLaw::tankControls (const SmoothedControls& knobs, const Bloc
 
     out.feedback = std::clamp (knobs.feedback + drift (DriftSlot::feedback).next() * block.feedbackAmount, 0.0f, 1.2f);
 
-    out.dampingHz = std::clamp (dampingHz * std::exp2 (drift (DriftSlot::damping).next() * block.dampingAmount),
+    out.dampingHz = std::clamp (dampingHz * dampingDriftFactor (drift (DriftSlot::damping).next() * block.dampingAmount),
                                 minDampingHz, maxDampingHz);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DriftGenerator.h"
+#include "engine/FastMath.h"
 
 #include <array>
 
@@ -111,6 +112,9 @@ private:
     DriftGenerator& drift (DriftSlot slot) noexcept { return drifts[(size_t) slot]; }
 
     std::array<DriftGenerator, driftSlotCount> drifts;
+
+    // Octave-to-ratio conversions; without drift or envelope their arguments hold still.
+    dsp::Memoised<dsp::exp2f> semitoneFactorLeft, semitoneFactorRight, dampingDriftFactor;
 
     float pitchDriftSmoothLeft = 0.0f;
     float pitchDriftSmoothRight = 0.0f;

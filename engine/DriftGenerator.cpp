@@ -1,5 +1,7 @@
 #include "DriftGenerator.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +54,7 @@ float DriftGenerator::next() noexcept
     {
         const float n = drawNormal();
         walk = std::clamp (pole * walk + noiseGain * n, -walkLimit, walkLimit);
-        step = (std::tanh (walk) - output) / (float) samplesPerDraw;
+        step = (dsp::tanh (walk) - output) / (float) samplesPerDraw;
         countdown = samplesPerDraw;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace orrelin::dsp
 {
@@ -17,4 +18,31 @@ inline float tanh (float x) noexcept
     const double e = std::exp (2.0 * (double) x);
     return (float) ((e - 1.0) / (e + 1.0));
 }
+} // namespace orrelin::dsp
+
+namespace orrelin::dsp
+{
+// Remembers the last argument and result of an expensive pure function.
+// Control values often hold still for thousands of samples, and the function
+// then costs one comparison; the result is exactly what the function gives.
+template <float (*Function) (float)>
+struct Memoised
+{
+    float operator() (float x) noexcept
+    {
+        if (x != lastArgument)
+        {
+            lastArgument = x;
+            lastResult = Function (x);
+        }
+        return lastResult;
+    }
+
+    float lastArgument = std::numeric_limits<float>::quiet_NaN(); // never equal: the first call computes
+    float lastResult = 0.0f;
+};
+
+inline float exp2f (float x) noexcept { return std::exp2 (x); }
+inline float sinf (float x) noexcept { return std::sin (x); }
+inline float cosf (float x) noexcept { return std::cos (x); }
 } // namespace orrelin::dsp

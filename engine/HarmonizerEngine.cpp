@@ -1,6 +1,7 @@
 #include "engine/HarmonizerEngine.h"
 
 #include "engine/DspPrimitives.h"
+#include "engine/FastMath.h"
 #include "engine/ParameterIds.h"
 
 #include <algorithm>
@@ -213,12 +214,13 @@ SmoothedControls HarmonizerEngine::advanceSmoothers() noexcept
     return s;
 }
 
-float HarmonizerEngine::nextFm() noexcept
+float HarmonizerEngine::nextFm (float depth) noexcept
 {
     fmPhase += switches.fmIncrement;
     if (fmPhase >= 1.0f)
         fmPhase -= 1.0f;
-    return std::sin (dsp::twoPi * fmPhase);
+    // At zero depth the oscillator's value is multiplied away: skip the sine.
+    return depth != 0.0f ? std::sin (dsp::twoPi * fmPhase) : 0.0f;
 }
 
 void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState& parameters,
@@ -249,7 +251,7 @@ void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioPro
         const InputStageOutput stage = inputStage.process (inLeft, inRight, tank.getFeedbackLeft(), tank.getFeedbackRight(),
                                                            knobs.inputGain, driveNow, switches.flavour, switches.autoGain,
                                                            switches.envSensitivity);
-        const float fm = nextFm();
+        const float fm = nextFm (knobs.fmDepth);
 
         const ShifterControls shift = controlLaw.shifterControls (knobs, block, stage.envelope, fm);
         const float shiftedLeft = shifters[0].process (stage.wetLeft, shift.ratioLeft, shift.spanSeconds, shift.windowSeconds, switches.cubic);
@@ -262,7 +264,7 @@ void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioPro
 
         // Equal-power dry/wet, then the output level and the ceiling.
         const float theta = shift.wet * dsp::pi / 2.0f;
-        const float dryGain = std::cos (theta), wetGain = std::sin (theta);
+        const float dryGain = mixCosine (theta), wetGain = mixSine (theta);
         left[i] = softCeiling ((dryGain * stage.dryLeft + wetGain * tankOut.left) * knobs.outputGain);
         if (right != nullptr)
             right[i] = softCeiling ((dryGain * stage.dryRight + wetGain * tankOut.right) * knobs.outputGain);

@@ -2,6 +2,7 @@
 
 #include "engine/ControlLaw.h"
 #include "engine/EngineTelemetry.h"
+#include "engine/FastMath.h"
 #include "engine/FeedbackTank.h"
 #include "engine/InputStage.h"
 #include "engine/SpliceShifter.h"
@@ -79,7 +80,7 @@ private:
     BlockControls takeBlock (const BlockValues& values, double bpm) noexcept;
     void setSmootherTargets (const BlockValues& values) noexcept;
     SmoothedControls advanceSmoothers() noexcept;
-    float nextFm() noexcept;
+    float nextFm (float depth) noexcept;
     void publishTelemetry (const BlockValues& values, float shiftRatio, float envelope) noexcept;
 
     float sampleRate = 48000.0f;
@@ -89,6 +90,8 @@ private:
     ControlLaw controlLaw;
     std::array<Smoother, smootherCount> smoothers;
     float fmPhase = 0.0f;
+    dsp::Memoised<dsp::cosf> mixCosine;
+    dsp::Memoised<dsp::sinf> mixSine;
     int lastDriftSpeed = -1;
     EngineTelemetry telemetry;
 

@@ -144,9 +144,18 @@ float SpliceShifter::headAWeight (float fadeWidth) const noexcept
 void SpliceShifter::setGains (float weightA, float clampedRatio) noexcept
 {
     const float equalPower = std::clamp (std::abs (1.0f - clampedRatio) / 0.03f, 0.0f, 1.0f);
-    const float raisedCosine = (1.0f - std::cos (dsp::pi * weightA)) / 2.0f;
-    const float quarterAngle = dsp::pi * weightA / 2.0f;
-    gainA = equalPower * std::sin (quarterAngle) + (1.0f - equalPower) * raisedCosine;
-    gainB = equalPower * std::cos (quarterAngle) + (1.0f - equalPower) * (1.0f - raisedCosine);
+
+    // Each law is skipped where its weight is exactly zero: it would be
+    // multiplied away, and the trigonometry is the costly part.
+    const float raisedCosine = equalPower < 1.0f ? (1.0f - std::cos (dsp::pi * weightA)) / 2.0f : 0.0f;
+    float sineA = 0.0f, cosineA = 0.0f;
+    if (equalPower > 0.0f)
+    {
+        const float quarterAngle = dsp::pi * weightA / 2.0f;
+        sineA = std::sin (quarterAngle);
+        cosineA = std::cos (quarterAngle);
+    }
+    gainA = equalPower * sineA + (1.0f - equalPower) * raisedCosine;
+    gainB = equalPower * cosineA + (1.0f - equalPower) * (1.0f - raisedCosine);
 }
 } // namespace orrelin
