@@ -1,6 +1,7 @@
 #include "processor/OrrelinAudioProcessor.h"
 
 #include "processor/ParameterLayout.h"
+#include "processor/StatePersistence.h"
 
 #include <cmath>
 
@@ -86,27 +87,50 @@ juce::AudioProcessorEditor* OrrelinAudioProcessor::createEditor()
 
 bool OrrelinAudioProcessor::hasEditor() const { return true; }
 
-int OrrelinAudioProcessor::getNumPrograms() { return 1; }
+const std::vector<FactoryPreset>& OrrelinAudioProcessor::getFactoryPresets()
+{
+    return factoryPresets();
+}
+
+int OrrelinAudioProcessor::getNumPrograms() { return (int) getFactoryPresets().size(); }
 int OrrelinAudioProcessor::getCurrentProgram() { return currentProgram; }
-void OrrelinAudioProcessor::setCurrentProgram (int) {}
-const juce::String OrrelinAudioProcessor::getProgramName (int) { return {}; }
+
+void OrrelinAudioProcessor::setCurrentProgram (int index)
+{
+    const auto& presets = getFactoryPresets();
+    if (! juce::isPositiveAndBelow (index, (int) presets.size()))
+        return;
+
+    currentProgram = index;
+    // Every other program lists only its differences from Init.
+    if (index > 0)
+        applyPresetValues (apvts, presets.front());
+    applyPresetValues (apvts, presets[(size_t) index]);
+}
+
+const juce::String OrrelinAudioProcessor::getProgramName (int index)
+{
+    const auto& presets = getFactoryPresets();
+    return juce::isPositiveAndBelow (index, (int) presets.size()) ? presets[(size_t) index].name : juce::String();
+}
+
+// Factory program names are fixed.
 void OrrelinAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void OrrelinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
-    state.setProperty ("currentProgram", currentProgram, nullptr);
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    writeState (apvts, currentProgram, destData);
 }
 
 void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    auto restored = readState (data, sizeInBytes, apvts);
+    if (! restored.has_value())
         return;
-    currentProgram = xml->getIntAttribute ("currentProgram", currentProgram);
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+
+    // The index only names the program last selected: the loaded values are the sound.
+    currentProgram = restored->program;
+    apvts.replaceState (restored->tree);
 }
 
 bool OrrelinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

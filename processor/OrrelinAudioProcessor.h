@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/HarmonizerEngine.h"
+#include "processor/FactoryPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,6 +18,7 @@ public:
     ~OrrelinAudioProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static const std::vector<FactoryPreset>& getFactoryPresets();
 
     // The tempo the engine gets: the host's when it is a usable number, else 120.
     static double tempoFromHost (std::optional<double> hostBpm) noexcept;

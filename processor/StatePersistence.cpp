@@ -1,0 +1,396 @@
+#include "processor/StatePersistence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string_view>
+
+namespace orrelin
+{
+namespace
+{
+// The names JUCE's AudioProcessorValueTreeState gives its children and their properties.
+const juce::Identifier parameterType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+const juce::Identifier programAttribute { "currentProgram" };
+
+constexpr juce::uint32 xmlBlockMagic = 0x21324356;
+constexpr int blockHeaderBytes = 8;
+
+// The XML text of a block, cut exactly as AudioProcessor::getXmlFromBinary cuts it.
+std::optional<std::string_view> blockText (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= blockHeaderBytes || juce::ByteOrder::littleEndianInt (data) != xmlBlockMagic)
+        return std::nullopt;
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declaredLength <= 0)
+        return std::nullopt;
+
+    const auto length = std::min (sizeInBytes - blockHeaderBytes, declaredLength);
+    return std::string_view (static_cast<const char*> (data) + blockHeaderBytes, (std::size_t) length);
+}
+
+bool isXmlSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDecimalDigit (char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit (char c) { return isDecimalDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The ASCII characters JUCE's parser takes as part of a tag or attribute name.
+bool isNameChar (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDecimalDigit (c) || c == '_' || c == '-'
+           || c == ':' || c == '.';
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when
+// there is none.
+std::size_t utf8SequenceLength (std::string_view bytes)
+{
+    const auto byteAt = [bytes] (std::size_t i) { return i < bytes.size() ? (unsigned) (unsigned char) bytes[i] : 0u; };
+    const auto within = [] (unsigned b, unsigned lowest, unsigned highest) { return b >= lowest && b <= highest; };
+
+    const auto lead = byteAt (0);
+    std::size_t length = 0;
+    unsigned secondLowest = 0x80, secondHighest = 0xbf; // narrower after some leads: no overlongs or surrogates
+
+    if (within (lead, 0xc2, 0xdf))
+    {
+        length = 2;
+    }
+    else if (within (lead, 0xe0, 0xef))
+    {
+        length = 3;
+        secondLowest = lead == 0xe0 ? 0xa0 : 0x80;
+        secondHighest = lead == 0xed ? 0x9f : 0xbf;
+    }
+    else if (within (lead, 0xf0, 0xf4))
+    {
+        length = 4;
+        secondLowest = lead == 0xf0 ? 0x90 : 0x80;
+        secondHighest = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    else
+    {
+        return 0;
+    }
+
+    if (! within (byteAt (1), secondLowest, secondHighest))
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (! within (byteAt (i), 0x80, 0xbf))
+            return 0;
+    return length;
+}
+
+// Walks a state's XML text the way JUCE's XmlDocument reads it, but without
+// recursion, and counts how deeply the elements nest. Syntax that a value tree
+// never produces is refused rather than modelled, so whatever is accepted is read
+// by JUCE exactly as the scanner read it.
+class StateTextScanner
+{
+public:
+    explicit StateTextScanner (std::string_view textToScan) : text (textToScan) {}
+
+    bool acceptsDocument()
+    {
+        int depth = 0;
+        do
+        {
+            if (! skipMarkupBetweenElements())
+                return false;
+
+            if (atStartTag())
+            {
+                if (++depth > maxStateNesting)
+                    return false;
+                const auto tag = readStartTag();
+                if (tag == StartTag::malformed)
+                    return false;
+                if (tag == StartTag::selfClosing)
+                    --depth;
+            }
+            else if (depth > 0 && startsWith ("</"))
+            {
+                // JUCE closes the current element at the next '>', whatever the name says.
+                if (! skipPast (">"))
+                    return false;
+                --depth;
+            }
+            else
+            {
+                return false;
+            }
+        } while (depth > 0);
+
+        return true; // JUCE reads nothing after the root element.
+    }
+
+private:
+    enum class StartTag { malformed, open, selfClosing };
+
+    bool startsWith (std::string_view s) const { return text.substr (position, s.size()) == s; }
+    bool atStartTag() const { return startsWith ("<") && position + 1 < text.size() && isNameChar (text[position + 1]); }
+
+    // One character of free text. JUCE's UTF-8 decoder reads stray continuation
+    // bytes and overlong forms as ASCII ("\xbc" is '<'), and a NUL ends its input:
+    // only well-formed, NUL-free text keeps the scanner in step with the parser.
+    bool skipCharacter()
+    {
+        if (position >= text.size() || text[position] == '\0')
+            return false;
+        if ((unsigned char) text[position] < 0x80)
+        {
+            ++position;
+            return true;
+        }
+        const auto length = utf8SequenceLength (text.substr (position));
+        position += length;
+        return length > 0;
+    }
+
+    bool skipPast (std::string_view terminator)
+    {
+        while (! startsWith (terminator))
+            if (! skipCharacter())
+                return false;
+        position += terminator.size();
+        return true;
+    }
+
+    void skipSpaces()
+    {
+        while (position < text.size() && isXmlSpace (text[position]))
+            ++position;
+    }
+
+    bool skipName()
+    {
+        const auto start = position;
+        while (position < text.size() && isNameChar (text[position]))
+            ++position;
+        return position > start;
+    }
+
+    // What JUCE skips before and between elements: whitespace, comments and
+    // processing instructions such as the declaration.
+    bool skipMarkupBetweenElements()
+    {
+        for (;;)
+        {
+            skipSpaces();
+            if (startsWith ("<!--"))
+            {
+                position += 4;
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                position += 2;
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    StartTag readStartTag()
+    {
+        ++position;
+        skipName();
+        for (;;)
+        {
+            skipSpaces();
+            if (startsWith ("/>"))
+            {
+                position += 2;
+                return StartTag::selfClosing;
+            }
+            if (startsWith (">"))
+            {
+                ++position;
+                return StartTag::open;
+            }
+            if (! skipAttribute())
+                return StartTag::malformed;
+        }
+    }
+
+    bool skipAttribute()
+    {
+        if (! skipName())
+            return false;
+        skipSpaces();
+        if (! startsWith ("="))
+            return false;
+        ++position;
+        skipSpaces();
+        return skipQuotedValue();
+    }
+
+    bool skipQuotedValue()
+    {
+        if (! (startsWith ("\"") || startsWith ("'")))
+            return false;
+        const auto quote = text.substr (position++, 1);
+        while (! startsWith (quote))
+        {
+            const bool skipped = startsWith ("&") ? skipEntity() : skipCharacter();
+            if (! skipped)
+                return false;
+        }
+        ++position;
+        return true;
+    }
+
+    // The entities JUCE writes. For any other name JUCE's reader jumps to the next
+    // ';' in the whole text, past quotes and tags, and expands declared entities.
+    bool skipEntity()
+    {
+        ++position;
+        for (std::string_view name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            if (startsWith (name))
+            {
+                position += name.size();
+                return true;
+            }
+        }
+        if (startsWith ("#x"))
+        {
+            position += 2;
+            return skipDigitsAndSemicolon (isHexDigit, 6);
+        }
+        if (startsWith ("#"))
+        {
+            position += 1;
+            return skipDigitsAndSemicolon (isDecimalDigit, 7);
+        }
+        return false;
+    }
+
+    bool skipDigitsAndSemicolon (bool (*isDigit) (char), std::size_t maxDigits)
+    {
+        const auto start = position;
+        while (position < text.size() && isDigit (text[position]) && position - start < maxDigits)
+            ++position;
+        if (position == start || ! startsWith (";"))
+            return false;
+        ++position;
+        return true;
+    }
+
+    std::string_view text;
+    std::size_t position = 0;
+};
+
+// AudioProcessorValueTreeState matches a parameter to a child of any type whose
+// "id" names it.
+std::set<juce::String> idsOfChildren (const juce::ValueTree& tree)
+{
+    std::set<juce::String> ids;
+    for (const auto& child : tree)
+        ids.insert (child.getProperty (idProperty).toString());
+    return ids;
+}
+
+// "nan" or "inf" would reach the parameter as a non-finite value and silence the
+// engine; without its value the parameter takes its default, as JUCE does for a
+// child that has none. The property is read as JUCE reads it, as a float.
+void dropNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : tree)
+    {
+        if (parameters.getParameter (child.getProperty (idProperty).toString()) == nullptr)
+            continue;
+        // An element may carry "value" twice; JUCE reads the first.
+        while (child.hasProperty (valueProperty) && ! std::isfinite ((float) child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
+    }
+}
+
+// JUCE resets a parameter that the new tree lacks to its default; a child holding
+// the current value makes it keep that value instead.
+void addMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    const auto present = idsOfChildren (tree);
+    for (const auto* parameter : parameters.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || present.count (ranged->paramID) > 0)
+            continue;
+
+        const auto currentValue = parameters.getRawParameterValue (ranged->paramID)->load();
+        tree.appendChild (juce::ValueTree (parameterType, { { idProperty, ranged->paramID },
+                                                            { valueProperty, currentValue } }),
+                          nullptr);
+    }
+}
+} // namespace
+
+void writeState (juce::AudioProcessorValueTreeState& parameters, int currentProgram, juce::MemoryBlock& destination)
+{
+    if (const auto xml = parameters.copyState().createXml())
+    {
+        xml->setAttribute (programAttribute, currentProgram);
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+    }
+}
+
+std::optional<RestoredState> readState (const void* data, int sizeInBytes,
+                                        const juce::AudioProcessorValueTreeState& parameters)
+{
+    if (sizeInBytes > maxStateBytes)
+        return std::nullopt;
+
+    const auto text = blockText (data, sizeInBytes);
+    if (! text.has_value() || ! isParseableStateText (text->data(), text->size()))
+        return std::nullopt;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto stateType = parameters.state.getType();
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return std::nullopt;
+
+    // A root accepted despite its letter case is saved again under the proper name.
+    xml->setTagName (stateType);
+
+    RestoredState restored { parseProgramIndex (xml->getStringAttribute (programAttribute)),
+                             juce::ValueTree::fromXml (*xml) };
+    dropNonFiniteValues (restored.tree, parameters);
+    addMissingParameters (restored.tree, parameters);
+    return restored;
+}
+
+bool isParseableStateText (const char* text, std::size_t length)
+{
+    return StateTextScanner ({ text, length }).acceptsDocument();
+}
+
+int parseProgramIndex (juce::StringRef text)
+{
+    constexpr std::int64_t beyondInt = std::int64_t { std::numeric_limits<int>::max() } + 1;
+
+    auto p = text.text;
+    while (p.isWhitespace())
+        ++p;
+
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    std::int64_t magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        magnitude = std::min (magnitude * 10 + (*p - '0'), beyondInt);
+
+    return (int) std::clamp (negative ? -magnitude : magnitude, std::int64_t { std::numeric_limits<int>::min() },
+                             std::int64_t { std::numeric_limits<int>::max() });
+}
+} // namespace orrelin

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstddef>
+#include <optional>
+
+namespace orrelin
+{
+// A real state is about 2 KB and nests no deeper than root > PARAM. Anything far
+// beyond that is not a state of ours, and JUCE's XML parser recurses once per
+// nested element, so deep nesting would overflow the stack.
+inline constexpr int maxStateBytes = 1 << 20;
+inline constexpr int maxStateNesting = 16;
+
+// Fills `destination` with the parameter values and the program index: JUCE's
+// binary wrapper (magic, length, single-line UTF-8 XML, zero byte).
+void writeState (juce::AudioProcessorValueTreeState& parameters, int currentProgram,
+                 juce::MemoryBlock& destination);
+
+// A state block decoded and made safe to hand to replaceState().
+struct RestoredState
+{
+    int program = 0;
+    juce::ValueTree tree;
+};
+
+// Decodes a block written by writeState(), or nothing when the block is not one
+// we can load safely. In the returned tree every parameter has a child: those the
+// block lacks hold their current value, and values that are not finite numbers
+// are dropped so that the parameter takes its default.
+std::optional<RestoredState> readState (const void* data, int sizeInBytes,
+                                        const juce::AudioProcessorValueTreeState& parameters);
+
+// True when JUCE's XML parser can read `text` within maxStateNesting levels. Only
+// the syntax JUCE writes for a value tree is accepted: valid UTF-8 without NULs,
+// an optional declaration, comments and whitespace between elements, attributes
+// with the standard entities, and no text content, CDATA or DOCTYPE.
+bool isParseableStateText (const char* text, std::size_t length);
+
+// Blanks, an optional sign, then decimal digits up to the first other character;
+// no digits give 0, and values beyond 32 bits saturate.
+int parseProgramIndex (juce::StringRef text);
+} // namespace orrelin
