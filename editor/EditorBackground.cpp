@@ -1,0 +1,156 @@
+#include "editor/EditorBackground.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrelin
+{
+namespace
+{
+using juce::Colour;
+using juce::Justification;
+
+juce::Font sansBold (float height) { return { juce::Font::getDefaultSansSerifFontName(), height, juce::Font::bold }; }
+juce::Font sansPlain (float height) { return { juce::Font::getDefaultSansSerifFontName(), height, juce::Font::plain }; }
+juce::Font monoBold (float height) { return { juce::Font::getDefaultMonospacedFontName(), height, juce::Font::bold }; }
+
+void text (juce::Graphics& g, Colour colour, const juce::Font& font, const juce::String& s, juce::Rectangle<int> area)
+{
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawText (s, area, Justification::centredLeft, true);
+}
+
+// Section geometry: fractional widths, 8-pixel gaps, 12-pixel margins.
+struct Sections
+{
+    explicit Sections (int W)
+        : w1 ((float) W * 0.17f), w2 ((float) W * 0.31f), w3 ((float) W * 0.22f),
+          x2 (w1 + 12.0f + 8.0f), x3 (x2 + w2 + 8.0f), x4 (x3 + w3 + 8.0f), w4 ((float) W - x4 - 12.0f)
+    {
+    }
+
+    float w1, w2, w3, x2, x3, x4, w4;
+    static constexpr float x1 = 12.0f;
+};
+
+void drawSection (juce::Graphics& g, int H, float x, float w, const juce::String& heading, Colour accent)
+{
+    const juce::Rectangle<float> frame (x, 66.0f, w, (float) H - 78.0f);
+    g.setColour (Colour (0xff130f1c));
+    g.fillRoundedRectangle (frame, 9.0f);
+    g.setColour (accent);
+    g.drawRoundedRectangle (frame, 9.0f, 1.2f);
+
+    const juce::Rectangle<float> bar (x + 5.0f, 71.0f, w - 10.0f, 26.0f);
+    g.setColour (Colour (0xff1c1428));
+    g.fillRoundedRectangle (bar, 6.0f);
+    g.setColour (Colour (0xfff1e8fc));
+    g.setFont (sansBold (13.5f));
+    g.drawText (heading, bar, Justification::centred, true);
+}
+
+void drawTitle (juce::Graphics& g, int W)
+{
+    const juce::Rectangle<float> plate (12.0f, 10.0f, (float) W - 24.0f, 48.0f);
+    g.setColour (Colour (0xff130e1c));
+    g.fillRoundedRectangle (plate, 8.0f);
+    g.setColour (Colour (0xff35254a));
+    g.drawRoundedRectangle (plate, 8.0f, 1.2f);
+
+    text (g, Colour (0xffffffff), sansBold (22.0f), "TALVENOR QX-7", { 28, 12, 240, 24 });
+    text (g, Colour (0xffa78bfa), sansBold (11.5f), "STOCHASTIC HARMONIZER", { 28, 33, 240, 18 });
+}
+
+// The halo legend needs the room right of the preset bar; narrow editors skip it.
+void drawLegend (juce::Graphics& g, int W)
+{
+    if (W <= 1150)
+        return;
+    g.setColour (Colour (0xff0891b2));
+    g.drawEllipse (595.0f, 24.0f, 18.0f, 18.0f, 2.0f);
+    g.fillEllipse (601.0f, 30.0f, 6.0f, 6.0f);
+    text (g, Colour (0xff22d3ee), sansBold (11.5f), "CYAN ROTARY HALO = ATTENURANDOMIZER (-100% .. +100%)", { 621, 14, 400, 17 });
+    text (g, Colour (0xffa89bb9), sansPlain (10.5f), "Center (0%) = Static | Grab Outer Ring = Smooth Stochastic Drift", { 621, 31, 400, 15 });
+}
+
+void drawLamp (juce::Graphics& g, float x, Colour dark, Colour lit, float level, Colour labelColour,
+               const juce::String& label)
+{
+    g.setColour (dark.interpolatedWith (lit, level));
+    g.fillEllipse (x, 108.0f, 12.0f, 12.0f);
+    text (g, labelColour, sansBold (11.5f), label, { (int) (x + 16.0f), 107, 60, 14 });
+}
+
+void drawReadouts (juce::Graphics& g, const Sections& s, const StatusDisplay& status)
+{
+    const juce::Rectangle<float> panel (s.x2 + 14.0f, 102.0f, s.w2 - 28.0f, 58.0f);
+    g.setColour (Colour (0xff050308));
+    g.fillRoundedRectangle (panel, 6.0f);
+    g.setColour (Colour (0xff321f4a));
+    g.drawRoundedRectangle (panel, 6.0f, 1.3f);
+
+    text (g, Colour (0xffff2a55), monoBold (36.0f), ratioReadout (status.ratio), { (int) (s.x2 + 28.0f), 108, 150, 44 });
+    text (g, Colour (0xff67e8f9), monoBold (13.5f), shiftReadout (status.ratio), { (int) (s.x2 + 174.0f), 112, 180, 20 });
+    text (g, Colour (0xffc084fc), monoBold (13.5f), envelopeReadout (status.envelope), { (int) (s.x2 + 174.0f), 132, 180, 20 });
+}
+
+void drawEnvelopeTracker (juce::Graphics& g, const Sections& s, int H, float envelope)
+{
+    const float ex = s.x3 + s.w3 - 110.0f;
+    const float ey = (float) H - 103.0f;
+    const float v = juce::jlimit (0.0f, 1.0f, envelope);
+
+    if (v > 0.04f)
+    {
+        g.setColour (Colour (0xffc084fc).withAlpha (v * 0.45f));
+        g.fillEllipse (ex - 3.0f, ey - 3.0f, 17.0f, 17.0f);
+    }
+    g.setColour (Colour (0xff2d1f42));
+    g.fillEllipse (ex - 1.0f, ey - 1.0f, 13.0f, 13.0f);
+    g.setColour (Colour (0xff583182));
+    g.drawEllipse (ex - 1.0f, ey - 1.0f, 13.0f, 13.0f, 1.0f);
+    g.setColour (Colour (0xff241038).interpolatedWith (Colour (0xfff472b6), v));
+    g.fillEllipse (ex, ey, 11.0f, 11.0f);
+    if (v > 0.12f)
+    {
+        g.setColour (juce::Colours::white.withAlpha (v * 0.65f));
+        g.fillEllipse (ex + 2.5f, ey + 2.5f, 6.0f, 6.0f);
+    }
+    text (g, Colour (0xffcbd5e1), monoBold (10.5f), "ENVF TRACK", { (int) (ex + 17.0f), (int) (ey - 2.0f), 80, 15 });
+}
+} // namespace
+
+juce::String ratioReadout (float ratio) { return juce::String (ratio, 3); }
+
+juce::String shiftReadout (float ratio)
+{
+    const float semitones = 12.0f * std::log2 (std::max (ratio, 0.25f));
+    return juce::String ("SHIFT: ") + (semitones >= 0.0f ? "+" : "") + juce::String (semitones, 2) + " st";
+}
+
+juce::String envelopeReadout (float envelope)
+{
+    // Truncated, not rounded: 0.999 reads 99 %. Limited so that absurd values cannot overflow.
+    const float percent = juce::jlimit (-1.0e6f, 1.0e6f, envelope * 100.0f);
+    return "ENV CV: " + juce::String ((int) percent) + "%";
+}
+
+void paintEditorBackground (juce::Graphics& g, int W, int H, const StatusDisplay& status)
+{
+    g.fillAll (Colour (0xff0c0914));
+    drawTitle (g, W);
+    drawLegend (g, W);
+
+    const Sections s (W);
+    drawSection (g, H, Sections::x1, s.w1, "1. INPUT & SATURATION", Colour (0xff452b69));
+    drawSection (g, H, s.x2, s.w2, "2. TIME-PITCH & SPLICE", Colour (0xff582c85));
+    drawSection (g, H, s.x3, s.w3, "3. DRIFT, FM & ENVELOPE", Colour (0xff164e63));
+    drawSection (g, H, s.x4, s.w4, "4. ECHO TAPS & FEEDBACK", Colour (0xff7c2d12));
+
+    drawLamp (g, 38.0f, Colour (0xff064e3b), Colour (0xff10b981), status.signal, Colour (0xffa7f3d0), "SIGNAL");
+    drawLamp (g, s.w1 * 0.55f + 12.0f, Colour (0xff451a03), Colour (0xfff59e0b), status.limit, Colour (0xfffef08a), "LIMIT");
+    drawReadouts (g, s, status);
+    drawEnvelopeTracker (g, s, H, status.envelope);
+}
+} // namespace orrelin

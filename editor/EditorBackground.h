@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace orrelin
+{
+// The engine values the status strip shows, as copied by the editor's timer.
+struct StatusDisplay
+{
+    float ratio = 1.0f;
+    float signal = 0.0f;
+    float limit = 0.0f;
+    float envelope = 0.0f;
+};
+
+// The editor's own painting under its children: fill, title plate, legend,
+// section frames and the status strip.
+void paintEditorBackground (juce::Graphics& g, int width, int height, const StatusDisplay& status);
+
+juce::String ratioReadout (float ratio);
+juce::String shiftReadout (float ratio);
+juce::String envelopeReadout (float envelope);
+} // namespace orrelin

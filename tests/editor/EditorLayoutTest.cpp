@@ -1,0 +1,85 @@
+#include "editor/EditorLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using orrelin::EditorLayout;
+
+struct LayoutCase
+{
+    int width, height;
+    int c1, c2, c3, p, b, k, m, q;
+    int scopeHeight, breatheHeight, routingHeight, vcaWidth;
+};
+
+TEST (EditorLayout, ColumnFiguresAtTheDefaultMinimumAndMaximumSizes)
+{
+    const LayoutCase cases[] {
+        { 1280, 580, 217, 396, 281, 213, 124, 130, 124, 104, 98, 142, 180, 1280 - 22 - (894 + 52 + 208) },
+        { 1020, 500, 173, 316, 224, 170, 97, 102, 96, 78, 18, 62, 100, 77 },
+        { 1920, 960, 326, 595, 422, 321, 190, 201, 195, 168, 478, 522, 560, 1920 - 22 - (1343 + 52 + 336) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        const auto l = EditorLayout::forSize (c.width, c.height);
+        EXPECT_EQ (l.c1, c.c1);
+        EXPECT_EQ (l.c2, c.c2);
+        EXPECT_EQ (l.c3, c.c3);
+        EXPECT_EQ (l.p, c.p);
+        EXPECT_EQ (l.b, c.b);
+        EXPECT_EQ (l.k, c.k);
+        EXPECT_EQ (l.m, c.m);
+        EXPECT_EQ (l.q, c.q);
+        EXPECT_EQ (l.spliceScope.getHeight(), c.scopeHeight);
+        EXPECT_EQ (l.breatheDepth.getHeight(), c.breatheHeight);
+        EXPECT_EQ (l.crossFeedback.getHeight(), c.routingHeight);
+        EXPECT_EQ (l.envVca.getWidth(), c.vcaWidth);
+    }
+}
+
+TEST (EditorLayout, UpperRowsStayPutWhileBottomRowsFollowTheHeight)
+{
+    const auto small = EditorLayout::forSize (1020, 500);
+    const auto large = EditorLayout::forSize (1020, 960);
+
+    for (auto member : { &EditorLayout::prevPreset, &EditorLayout::presetBox, &EditorLayout::inputTrim, &EditorLayout::drive,
+                         &EditorLayout::pitch, &EditorLayout::spliceSpan, &EditorLayout::lcDrift, &EditorLayout::delay1,
+                         &EditorLayout::feedback })
+        EXPECT_EQ (small.*member, large.*member);
+
+    for (auto member : { &EditorLayout::saturation, &EditorLayout::autoGain, &EditorLayout::semitoneSnap,
+                         &EditorLayout::modDestination, &EditorLayout::envSpeed, &EditorLayout::envVca })
+    {
+        EXPECT_EQ ((large.*member).getY() - (small.*member).getY(), 460);
+        EXPECT_EQ ((large.*member).getHeight(), (small.*member).getHeight());
+    }
+}
+
+TEST (EditorLayout, ControlsSitAtTheirDesignedPlacesAtTheDefaultSize)
+{
+    const auto l = EditorLayout::forSize (1280, 580);
+    EXPECT_EQ (l.presetBox, juce::Rectangle<int> (297, 21, 250, 26));
+    EXPECT_EQ (l.hostSync, juce::Rectangle<int> (1040, 20, 105, 28));
+    EXPECT_EQ (l.subdivision, juce::Rectangle<int> (1155, 22, 95, 24));
+    EXPECT_EQ (l.spliceSpan, juce::Rectangle<int> (217 + 213 + 32, 166, 396 - 213 - 22, 122));
+    EXPECT_EQ (l.cubicDac, juce::Rectangle<int> (217 + 34 + 248, 528, 124, 28));
+    EXPECT_EQ (l.haloSpeed, juce::Rectangle<int> (613 + 46 + 124, 526, 124, 24));
+    EXPECT_EQ (l.dryWet, juce::Rectangle<int> (894 + 52 + 208, 104, 104, 138));
+    EXPECT_EQ (l.crossFeedback, juce::Rectangle<int> (894 + 44, 382, 212, 180));
+}
+
+TEST (EditorLayout, SizesBelowTheLimitsNeverGiveNegativeBoxes)
+{
+    for (const auto& size : { juce::Point<int> (0, 0), juce::Point<int> (100, 50), juce::Point<int> (400, 300) })
+    {
+        const auto l = EditorLayout::forSize (size.x, size.y);
+        for (const auto& b : { l.spliceScope, l.crossFeedback, l.breatheDepth, l.envVca, l.inputTrim, l.delay1 })
+        {
+            EXPECT_GE (b.getWidth(), 0);
+            EXPECT_GE (b.getHeight(), 0);
+        }
+    }
+}
+} // namespace
