@@ -6,6 +6,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ORRELIN_BUILD_DIR:-$root/build}"
 jobs="${ORRELIN_JOBS:-2}"
 
+# Paths inside the checkout are hashed relative to it, so a fresh clone elsewhere
+# (as CI makes) still hits the compiler cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
 fi
