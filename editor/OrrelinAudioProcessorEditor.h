@@ -1,0 +1,260 @@
+#pragma once
+
+#include "processor/OrrelinAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace orrelin
+{
+// Keys in a slider's component properties through which the composite controls
+// tell the look-and-feel how to draw that slider. The flags count by presence alone.
+namespace sliderKeys
+{
+inline constexpr const char* hasHalo = "hasHalo";
+inline constexpr const char* haloParamId = "haloParamId";
+inline constexpr const char* haloVal = "haloVal";
+inline constexpr const char* isHaloRing = "isHaloRing";
+inline constexpr const char* isConcentricMiddle = "isConcentricMiddle";
+inline constexpr const char* isConcentricInner = "isConcentricInner";
+} // namespace sliderKeys
+
+// An animation phase reduced to one turn in double precision. Clock-driven phases
+// grow without bound; reducing them before single-precision trigonometry keeps the
+// motion smooth however long the machine has been up.
+float wrappedPhase (double radians) noexcept;
+
+class OrrelinAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    //==============================================================================
+    // The dark violet-and-cyan style of the whole editor: palette, fonts, toggle
+    // buttons, tooltips, and the four rotary styles chosen by slider property keys.
+    class TalvenorLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        TalvenorLookAndFeel();
+
+        // Speed factor of the halo wander animation (0.2 slow, 1 medium, 3.5 fast).
+        void setHaloSpeed (float newSpeed) noexcept { haloSpeed = newSpeed; }
+        float getHaloSpeed() const noexcept { return haloSpeed; }
+
+        // Angular rates (radians per animation millisecond) and phases of one id's wander.
+        struct WanderCoefficients
+        {
+            float rate1, rate2, rate3, phase1, phase2, phase3;
+        };
+
+        static WanderCoefficients wanderCoefficients (const juce::String& haloParamId);
+
+        // The wander offset in -1..+1 at animation time t = halo speed x clock milliseconds.
+        static float wanderAt (const WanderCoefficients& coefficients, double animationMs) noexcept;
+
+        static juce::Font sansFont (float height, int styleFlags = juce::Font::plain);
+        static juce::Font monoFont (float height, int styleFlags = juce::Font::plain);
+
+        void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        juce::Font getPopupMenuFont() override;
+        juce::Font getComboBoxFont (juce::ComboBox&) override;
+        juce::Font getLabelFont (juce::Label&) override;
+        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
+                               float sliderPosProportional, float rotaryStartAngle,
+                               float rotaryEndAngle, juce::Slider&) override;
+        juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                               juce::Rectangle<int> parentArea) override;
+        void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    protected:
+        // Whether a slider draws in its hover colours: the mouse is over it or dragging it.
+        virtual bool isHovered (const juce::Slider& slider) const;
+
+    private:
+        float haloSpeed = 1.0f;
+    };
+
+    //==============================================================================
+    // A slider that takes the mouse only where its hit-test function says so, so that
+    // sliders stacked on one square each answer to their own ring or disc.
+    class HitTestSlider : public juce::Slider
+    {
+    public:
+        using HitTestFunction = std::function<bool (int x, int y)>;
+
+        using juce::Slider::Slider;
+
+        // Points at a distance d <= radius from centre.
+        static HitTestFunction discArea (juce::Point<float> centre, float radius);
+        // Points at a distance innerRadius < d <= outerRadius from centre.
+        static HitTestFunction ringArea (juce::Point<float> centre, float innerRadius, float outerRadius);
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        bool hitTest (int x, int y) override;
+
+        HitTestFunction hitTestFunction;
+    };
+
+    //==============================================================================
+    // A captioned rotary knob with a value box and, for a parameter with an
+    // attenurandomizer, an independent halo ring slider around it plus a readout.
+    class KnobWithHalo : public juce::Component
+    {
+    public:
+        KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+                      const juce::String& caption, const juce::String& haloParamId,
+                      juce::Colour accentColour, const juce::String& tooltip,
+                      const juce::String& haloTooltip);
+
+        // "HALO: +35%": the amount rounded to whole percent, halves away from zero.
+        static juce::String haloReadoutText (float haloValue);
+
+        void resized() override;
+
+        // Back to front: caption, ring and readout (with a halo only), knob. A press is
+        // offered to the knob first and falls through to the ring outside the knob's disc.
+        HitTestSlider haloSlider;
+        HitTestSlider slider;
+        juce::Label nameLabel;
+        juce::Label haloLabel;
+
+    private:
+        using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+        void attachHalo (juce::AudioProcessorValueTreeState& state, const juce::String& haloParamId,
+                         const juce::String& haloTooltip);
+        void updateHaloReadout();
+
+        bool hasHalo = false;
+        std::unique_ptr<SliderAttachment> attachment;
+        std::unique_ptr<SliderAttachment> haloAttachment;
+    };
+
+    //==============================================================================
+    // Three nested pitch rings on one square: fine detune in the middle, the coarse
+    // ratio around it and the pitch attenurandomizer outside, with two readout lines.
+    class ConcentricPitchComponent : public juce::Component
+    {
+    public:
+        explicit ConcentricPitchComponent (juce::AudioProcessorValueTreeState& state);
+
+        static juce::String ratioReadoutText (float ratio);
+        static juce::String detuneReadoutText (float detuneCents, float haloPercent);
+
+        void resized() override;
+
+        // The three rings share one square; a press goes to the ring whose band it lands in.
+        HitTestSlider haloRing;
+        HitTestSlider ratioRing;
+        HitTestSlider detuneKnob;
+        juce::Label titleLabel;
+        juce::Label ratioLabel;
+        juce::Label detuneLabel;
+
+    private:
+        using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+        std::unique_ptr<SliderAttachment> addRing (juce::AudioProcessorValueTreeState& state,
+                                                   const juce::String& paramId, HitTestSlider& ring,
+                                                   const juce::NamedValueSet& properties,
+                                                   const juce::String& tooltip);
+        void showHaloOnDetuneKnob();
+        void updateReadouts();
+
+        std::unique_ptr<SliderAttachment> haloAttachment;
+        std::unique_ptr<SliderAttachment> ratioAttachment;
+        std::unique_ptr<SliderAttachment> detuneAttachment;
+    };
+
+    //==============================================================================
+    // Two square buttons choosing parallel or crossed feedback; the chosen one
+    // glows orange and breathes with the editor's repaints.
+    class CrossFeedbackWidget : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        CrossFeedbackWidget (juce::AudioProcessorValueTreeState& state, const juce::String& paramId);
+
+        // The breathing of the active box, 0..1, at a reading of the millisecond clock.
+        static float pulseAt (double milliseconds) noexcept;
+
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+    private:
+        enum class Glyph
+        {
+            equals,
+            cross
+        };
+
+        void drawRoutingBox (juce::Graphics&, juce::Rectangle<float> box, bool active, bool hover,
+                             Glyph glyph, float pulse) const;
+
+        juce::ToggleButton routingToggle;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+        bool hoverParallel = false;
+        bool hoverCross = false;
+        juce::Rectangle<float> parallelBox;
+        juce::Rectangle<float> crossBox;
+    };
+
+    //==============================================================================
+    // The dual-head splice display: both heads' crossfade curves over one splice
+    // cycle and a marker per head at its live phase and gain.
+    class SpliceScopeComponent : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        SpliceScopeComponent();
+
+        void setHeadState (float newPhaseA, float newPhaseB, float newGainA, float newGainB,
+                           float newSpanMs, float newWindowMs);
+
+        // Head A's raised-cosine weight at cycle position u (0..1); head B has the rest.
+        static float headAWeight (float u, float crossfadeWindowMs) noexcept;
+        static juce::String headerText (float span, float window);
+        static juce::String legendText (char head, float gain);
+
+        void paint (juce::Graphics&) override;
+
+    private:
+        struct HeadColours
+        {
+            juce::uint32 bar, glow, core;
+        };
+
+        void paintBackground (juce::Graphics&, float width, float height) const;
+        void paintHeader (juce::Graphics&, float width) const;
+        void paintPlotFrame (juce::Graphics&, juce::Rectangle<float> plot) const;
+        void paintCrossfadeCurves (juce::Graphics&, juce::Rectangle<float> plot) const;
+        void paintHead (juce::Graphics&, juce::Rectangle<float> plot, float phase, float gain,
+                        HeadColours colours) const;
+        void paintLegend (juce::Graphics&, float width, float height) const;
+
+        float phaseA = 0.25f;
+        float phaseB = 0.75f;
+        float gainA = 0.5f;
+        float gainB = 0.5f;
+        float spanMs = 75.0f;
+        float windowMs = 10.0f;
+    };
+
+    //==============================================================================
+    explicit OrrelinAudioProcessorEditor (OrrelinAudioProcessor& processor);
+    ~OrrelinAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void timerCallback() override;
+
+private:
+    OrrelinAudioProcessor& audioProcessor;
+    TalvenorLookAndFeel editorLookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrrelinAudioProcessorEditor)
+};
+} // namespace orrelin

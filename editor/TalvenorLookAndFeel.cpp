@@ -1,0 +1,430 @@
+#include "editor/OrrelinAudioProcessorEditor.h"
+
+#include "engine/ParameterIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrelin
+{
+float wrappedPhase (double radians) noexcept
+{
+    return (float) std::fmod (radians, juce::MathConstants<double>::twoPi);
+}
+
+using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
+
+namespace
+{
+using juce::Colour;
+
+// The rotary area of one slider: its centre, the half of its smaller side, and
+// the start, end and value angles (radians, clockwise from twelve o'clock).
+struct Dial
+{
+    float cx, cy, half, a0, a1, aV;
+
+    float span() const noexcept { return a1 - a0; }
+    juce::Point<float> pointAt (float radius, float angle) const noexcept
+    {
+        return juce::Point<float> (cx, cy).getPointOnCircumference (radius, angle);
+    }
+};
+
+// What a knob needs to draw its attenurandomizer band.
+struct HaloBand
+{
+    float value;
+    juce::String paramId;
+    float speed;
+};
+
+Colour pick (bool hover, juce::uint32 whenHovered, juce::uint32 otherwise)
+{
+    return Colour (hover ? whenHovered : otherwise);
+}
+
+juce::PathStrokeType roundStroke (float thickness)
+{
+    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+juce::Path arc (const Dial& dial, float radius, float fromAngle, float toAngle)
+{
+    juce::Path path;
+    path.addCentredArc (dial.cx, dial.cy, radius, radius, 0.0f, fromAngle, toAngle, true);
+    return path;
+}
+
+void strokeArc (juce::Graphics& g, const Dial& dial, float radius, float fromAngle, float toAngle,
+                Colour colour, float thickness)
+{
+    g.setColour (colour);
+    g.strokePath (arc (dial, radius, fromAngle, toAngle), roundStroke (thickness));
+}
+
+void radialTick (juce::Graphics& g, const Dial& dial, float angle, float radius, float halfLength,
+                 Colour colour, float thickness)
+{
+    juce::Path tick;
+    tick.startNewSubPath (dial.pointAt (radius - halfLength, angle));
+    tick.lineTo (dial.pointAt (radius + halfLength, angle));
+    g.setColour (colour);
+    g.strokePath (tick, roundStroke (thickness));
+}
+
+juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
+{
+    return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
+}
+
+void disc (juce::Graphics& g, juce::Point<float> centre, float radius, Colour colour)
+{
+    g.setColour (colour);
+    g.fillEllipse (circle (centre, radius));
+}
+
+// A knob body: a disc lit from the upper left, with its rim stroked.
+void body (juce::Graphics& g, const Dial& dial, float radius, Colour litColour, Colour shadeColour,
+           Colour rimColour, float rimThickness)
+{
+    g.setGradientFill (juce::ColourGradient (litColour, dial.cx - 0.3f * radius, dial.cy - 0.3f * radius,
+                                             shadeColour, dial.cx + radius, dial.cy + radius, true));
+    g.fillEllipse (circle ({ dial.cx, dial.cy }, radius));
+
+    juce::Path rim;
+    rim.addEllipse (circle ({ dial.cx, dial.cy }, radius));
+    g.setColour (rimColour);
+    g.strokePath (rim, roundStroke (rimThickness));
+}
+
+// A pointer given as it stands at twelve o'clock around the origin, turned to the value.
+void pointer (juce::Graphics& g, const Dial& dial, juce::Rectangle<float> atTwelve, float cornerSize,
+              Colour colour)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle (atTwelve, cornerSize);
+    shape.applyTransform (juce::AffineTransform::rotation (dial.aV).translated (dial.cx, dial.cy));
+    g.setColour (colour);
+    g.fillPath (shape);
+}
+
+float currentWander (const juce::String& haloParamId, float haloSpeed)
+{
+    return TalvenorLookAndFeel::wanderAt (TalvenorLookAndFeel::wanderCoefficients (haloParamId),
+                                  (double) haloSpeed * juce::Time::getMillisecondCounterHiRes());
+}
+
+// The attenurandomizer band around the value, its end ticks and the wandering dot.
+void drawHaloBand (juce::Graphics& g, const Dial& dial, float radius, float tickHalfLength,
+                   float tickThickness, const HaloBand& halo)
+{
+    if (std::abs (halo.value) <= 0.5f || radius <= 0.0f)
+        return;
+
+    const auto amount = juce::jlimit (0.0f, 1.0f, std::abs (halo.value) / 100.0f);
+    const auto spread = dial.span() * 0.25f * amount;
+    const auto from = dial.aV - spread;
+    const auto to = dial.aV + spread;
+
+    strokeArc (g, dial, radius, from, to, Colour (0x3822d3ee), 6.5f);
+    strokeArc (g, dial, radius, from, to, Colour (0xee67e8f9), 2.8f);
+    radialTick (g, dial, from, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
+    radialTick (g, dial, to, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
+
+    const auto dot = dial.pointAt (radius, dial.aV + currentWander (halo.paramId, halo.speed) * spread);
+    disc (g, dot, 4.5f, Colour (0x6622d3ee));
+    disc (g, dot, 2.8f, Colour (0xff22d3ee));
+    disc (g, dot, 1.2f, juce::Colours::white);
+}
+
+void drawHaloRing (juce::Graphics& g, const Dial& dial, bool hover)
+{
+    const auto r = dial.half - 3.0f;
+    if (r <= 0.0f)
+        return;
+
+    const auto aMid = (dial.a0 + dial.a1) * 0.5f;
+
+    if (hover)
+        strokeArc (g, dial, r, dial.a0, dial.a1, Colour (0x2822d3ee), 7.0f);
+
+    const float dashes[] { 4.0f, 3.0f };
+    juce::Path track;
+    roundStroke (hover ? 3.5f : 2.8f).createDashedStroke (track, arc (dial, r, dial.a0, dial.a1), dashes, 2);
+    g.setColour (pick (hover, 0xff1e3a47, 0xff13232b));
+    g.fillPath (track);
+
+    strokeArc (g, dial, r, aMid, dial.aV, pick (hover, 0xff67e8f9, 0xff0891b2), hover ? 3.8f : 3.0f);
+    radialTick (g, dial, aMid, r, 4.5f, pick (hover, 0xff22d3ee, 0xff0e7490), hover ? 2.0f : 1.4f);
+
+    const auto thumb = dial.pointAt (r, dial.aV);
+    disc (g, thumb, hover ? 4.5f : 3.5f, pick (hover, 0xffa5f3fc, 0xff22d3ee));
+    disc (g, thumb, 1.5f, juce::Colours::white);
+}
+
+void drawConcentricMiddle (juce::Graphics& g, const Dial& dial, bool hover)
+{
+    const auto r = (dial.half - 2.0f) * 0.72f;
+    if (r <= 0.0f)
+        return;
+
+    strokeArc (g, dial, r, dial.a0, dial.a1, Colour (0xff211833), 4.5f);
+    strokeArc (g, dial, r, dial.a0, dial.aV, pick (hover, 0xffc084fc, 0xff9333ea), hover ? 4.8f : 4.2f);
+
+    const auto k = r * 0.88f;
+    body (g, dial, k, pick (hover, 0xff362550, 0xff291d3d), Colour (0xff100b1a),
+          pick (hover, 0xffc084fc, 0xff6b21a8), hover ? 2.0f : 1.4f);
+    pointer (g, dial, { -2.0f, 2.0f - k, 4.0f, 0.4f * k }, 1.5f, pick (hover, 0xffffffff, 0xffeeddfc));
+}
+
+void drawConcentricInner (juce::Graphics& g, const Dial& dial, bool hover, const HaloBand& halo)
+{
+    const auto r = (dial.half - 2.0f) * 0.38f;
+    if (r <= 0.0f)
+        return;
+
+    body (g, dial, r, pick (hover, 0xff4c1d95, 0xff3b1675), Colour (0xff120921),
+          pick (hover, 0xff67e8f9, 0xff0891b2), hover ? 2.0f : 1.3f);
+    drawHaloBand (g, dial, r - 2.0f, 3.2f, 1.6f, halo);
+    pointer (g, dial, { -1.5f, 2.0f - r, 3.0f, 0.76f * r }, 1.0f, pick (hover, 0xffa5f3fc, 0xff22d3ee));
+}
+
+bool isBipolar (const juce::Slider& slider)
+{
+    return slider.getMinimum() < 0.0 && slider.getMaximum() > 0.0;
+}
+
+void drawStandardKnob (juce::Graphics& g, const Dial& dial, bool hover, const juce::Slider& slider,
+                       const HaloBand& halo)
+{
+    const auto withHalo = slider.getProperties().contains (sliderKeys::hasHalo);
+    const auto r = dial.half - 2.0f - (withHalo ? 8.5f : 3.0f);
+    if (r <= 0.0f)
+        return;
+
+    strokeArc (g, dial, r, dial.a0, dial.a1, Colour (0xff211833), 3.8f);
+
+    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+    const auto arcStart = isBipolar (slider) ? dial.a0 + dial.span() * 0.5f : dial.a0;
+    strokeArc (g, dial, r, arcStart, dial.aV, hover ? fill.brighter (0.25f) : fill, hover ? 4.2f : 3.8f);
+
+    const auto k = r * 0.76f;
+    body (g, dial, k, pick (hover, 0xff32244a, 0xff281c3b), Colour (0xff100b18),
+          hover ? fill.brighter (0.4f) : fill.withAlpha (0.5f), hover ? 1.8f : 1.2f);
+
+    if (withHalo)
+        drawHaloBand (g, dial, k - 1.5f, 3.5f, 1.8f, halo);
+
+    pointer (g, dial, { -1.5f, 3.0f - k, 3.0f, k * 0.82f * 0.65f }, 1.0f, pick (hover, 0xffffffff, 0xffeeddfc));
+}
+
+void drawToggleIndicator (juce::Graphics& g, bool on, float top)
+{
+    if (on)
+    {
+        g.setColour (Colour (0xff0891b2));
+        g.drawRoundedRectangle (8.0f, top - 1.0f, 15.0f, 13.0f, 3.0f, 1.0f);
+        g.setColour (Colour (0xff22d3ee));
+        g.fillRoundedRectangle (9.0f, top, 13.0f, 11.0f, 3.0f);
+        g.setColour (juce::Colours::white);
+        g.fillRoundedRectangle (11.5f, top + 2.5f, 8.0f, 6.0f, 1.5f);
+        return;
+    }
+
+    g.setColour (Colour (0xff140d20));
+    g.fillRoundedRectangle (9.0f, top, 13.0f, 11.0f, 3.0f);
+    g.setColour (Colour (0xff482e66));
+    g.drawRoundedRectangle (9.0f, top, 13.0f, 11.0f, 3.0f, 1.2f);
+}
+
+juce::TextLayout layoutTooltip (const juce::String& text)
+{
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::left);
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    attributed.append (text, TalvenorLookAndFeel::sansFont (13.0f), Colour (0xfff8fafc));
+
+    juce::TextLayout layout;
+    layout.createLayout (attributed, 356.0f);
+    return layout;
+}
+} // namespace
+
+TalvenorLookAndFeel::TalvenorLookAndFeel()
+{
+    const std::pair<int, juce::uint32> palette[] {
+        { juce::ResizableWindow::backgroundColourId, 0xff0c0914 },
+        { juce::Slider::rotarySliderFillColourId, 0xff9333ea },
+        { juce::Slider::thumbColourId, 0xffe9d5ff },
+        { juce::Slider::textBoxTextColourId, 0xffc4b5fd },
+        { juce::Slider::textBoxBackgroundColourId, 0xff09070f },
+        { juce::Slider::textBoxOutlineColourId, 0xff2d1f42 },
+        { juce::ComboBox::backgroundColourId, 0xff09070f },
+        { juce::ComboBox::textColourId, 0xffd8b4fe },
+        { juce::ComboBox::outlineColourId, 0xff35254a },
+        { juce::PopupMenu::backgroundColourId, 0xff110b1a },
+        { juce::PopupMenu::textColourId, 0xffeeddfc },
+        { juce::PopupMenu::highlightedBackgroundColourId, 0xff4c1d95 },
+        { juce::ToggleButton::textColourId, 0xffc4b5fd },
+        { juce::ToggleButton::tickColourId, 0xff22d3ee },
+        { juce::TooltipWindow::backgroundColourId, 0xff110b1c },
+        { juce::TooltipWindow::textColourId, 0xffeeddfc },
+        { juce::TooltipWindow::outlineColourId, 0xff4c2d73 },
+        { juce::TextButton::buttonColourId, 0xff130e1e },
+        { juce::TextButton::buttonOnColourId, 0xff2d1f45 },
+        { juce::TextButton::textColourOffId, 0xffc4b5fd },
+        { juce::TextButton::textColourOnId, 0xffffffff },
+    };
+
+    for (const auto& [colourId, argb] : palette)
+        setColour (colourId, Colour (argb));
+}
+
+TalvenorLookAndFeel::WanderCoefficients TalvenorLookAndFeel::wanderCoefficients (const juce::String& haloParamId)
+{
+    struct Row
+    {
+        const char* id;
+        WanderCoefficients coefficients;
+    };
+
+    static constexpr Row rows[] {
+        { ids::driveRand, { 0.00192f, 0.00073f, 0.00031f, 1.24f, 4.15f, 0.72f } },
+        { ids::pitchRand, { 0.00085f, 0.00039f, 0.00017f, 2.81f, 0.95f, 5.12f } },
+        { ids::spliceSpanRand, { 0.00261f, 0.00113f, 0.00049f, 0.43f, 3.62f, 2.19f } },
+        { ids::delay1Rand, { 0.00147f, 0.00067f, 0.00029f, 4.95f, 1.83f, 3.44f } },
+        { ids::delay2Rand, { 0.00119f, 0.00051f, 0.00023f, 0.88f, 5.27f, 1.56f } },
+        { ids::feedbackRand, { 0.00103f, 0.00043f, 0.00019f, 3.14f, 2.45f, 4.81f } },
+        { ids::fbDampRand, { 0.00167f, 0.00083f, 0.00037f, 5.72f, 0.38f, 2.91f } },
+    };
+
+    for (const auto& row : rows)
+        if (haloParamId == row.id)
+            return row.coefficients;
+
+    return { 0.00155f, 0.00071f, 0.00033f, 2.11f, 3.77f, 1.05f };
+}
+
+float TalvenorLookAndFeel::wanderAt (const WanderCoefficients& c, double animationMs) noexcept
+{
+    const auto phaseAt = [animationMs] (float rate, float phase)
+    { return wrappedPhase ((double) rate * animationMs + (double) phase); };
+
+    return (std::cos (phaseAt (c.rate2, c.phase2)) * std::sin (phaseAt (c.rate1, c.phase1))
+            + 0.2f * std::sin (phaseAt (c.rate3, c.phase3)))
+           / 1.2f;
+}
+
+juce::Font TalvenorLookAndFeel::sansFont (float height, int styleFlags)
+{
+    return { juce::Font::getDefaultSansSerifFontName(), height, styleFlags };
+}
+
+juce::Font TalvenorLookAndFeel::monoFont (float height, int styleFlags)
+{
+    return { juce::Font::getDefaultMonospacedFontName(), height, styleFlags };
+}
+
+void TalvenorLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                    bool shouldDrawButtonAsHighlighted, bool /*shouldDrawButtonAsDown*/)
+{
+    const auto bw = (float) std::max (button.getWidth() - 4, 0);
+    const auto bh = (float) std::max (button.getHeight() - 4, 0);
+    const auto on = button.getToggleState();
+    const juce::Rectangle<float> frame (2.0f, 2.0f, bw, bh);
+
+    g.setColour (Colour (0xff0a0712));
+    g.fillRoundedRectangle (frame, 5.0f);
+
+    auto border = Colour (on ? 0xff22d3ee : 0xff543478);
+    if (shouldDrawButtonAsHighlighted)
+        border = border.brighter (0.35f);
+    g.setColour (border);
+    g.drawRoundedRectangle (frame, 5.0f, on ? 1.6f : 1.4f);
+
+    drawToggleIndicator (g, on, bh * 0.5f + 2.0f - 5.5f);
+
+    // A button narrower than the indicator's column gets no text at all.
+    const juce::Rectangle<int> textArea (25, 2, (int) (bw - 25.0f), (int) bh);
+    if (textArea.isEmpty())
+        return;
+
+    g.setColour (on ? juce::Colours::white : Colour (0xffeeddfc));
+    g.setFont (sansFont (12.0f, juce::Font::bold));
+    g.drawFittedText (button.getButtonText(), textArea, juce::Justification::centredLeft, 1);
+}
+
+juce::Font TalvenorLookAndFeel::getPopupMenuFont()
+{
+    return sansFont (13.0f);
+}
+
+juce::Font TalvenorLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return sansFont (12.5f, juce::Font::bold);
+}
+
+juce::Font TalvenorLookAndFeel::getLabelFont (juce::Label&)
+{
+    return sansFont (12.5f, juce::Font::bold);
+}
+
+void TalvenorLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                    float sliderPosProportional, float rotaryStartAngle,
+                                    float rotaryEndAngle, juce::Slider& slider)
+{
+    const Dial dial { (float) x + (float) width * 0.5f,
+                      (float) y + (float) height * 0.5f,
+                      (float) std::min (width / 2, height / 2),
+                      rotaryStartAngle,
+                      rotaryEndAngle,
+                      (rotaryEndAngle - rotaryStartAngle) * sliderPosProportional + rotaryStartAngle };
+
+    const auto hover = isHovered (slider);
+    const auto& properties = slider.getProperties();
+    const HaloBand halo { (float) (double) properties.getWithDefault (sliderKeys::haloVal, 0.0),
+                          properties.getWithDefault (sliderKeys::haloParamId, {}).toString(),
+                          haloSpeed };
+
+    if (properties.contains (sliderKeys::isHaloRing))
+        drawHaloRing (g, dial, hover);
+    else if (properties.contains (sliderKeys::isConcentricMiddle))
+        drawConcentricMiddle (g, dial, hover);
+    else if (properties.contains (sliderKeys::isConcentricInner))
+        drawConcentricInner (g, dial, hover, { halo.value, ids::pitchRand, haloSpeed });
+    else
+        drawStandardKnob (g, dial, hover, slider, halo);
+}
+
+juce::Rectangle<int> TalvenorLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                    juce::Rectangle<int> parentArea)
+{
+    const auto layout = layoutTooltip (tipText);
+    const auto w = juce::jlimit (150, 380, (int) std::ceil (layout.getWidth()) + 26);
+    const auto h = (int) std::ceil (layout.getHeight()) + 18;
+    const auto x = screenPos.x > parentArea.getCentreX() ? screenPos.x - w - 12 : screenPos.x + 12;
+    const auto y = screenPos.y > parentArea.getCentreY() ? screenPos.y - h - 6 : screenPos.y + 16;
+
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea.reduced (6));
+}
+
+void TalvenorLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<float> frame (0.5f, 0.5f, (float) std::max (width - 1, 0), (float) std::max (height - 1, 0));
+
+    g.setColour (Colour (0xff0e0918));
+    g.fillRoundedRectangle (frame, 6.0f);
+    g.setColour (Colour (0xff7c3aed));
+    g.drawRoundedRectangle (frame, 6.0f, 1.4f);
+
+    g.setColour (Colour (0xfff8fafc));
+    g.setFont (sansFont (13.0f));
+    g.drawFittedText (text, frame.toNearestInt().reduced (10, 6), juce::Justification::centredLeft, 4);
+}
+
+bool TalvenorLookAndFeel::isHovered (const juce::Slider& slider) const
+{
+    return slider.isMouseOverOrDragging();
+}
+} // namespace orrelin

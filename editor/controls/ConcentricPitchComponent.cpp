@@ -1,0 +1,151 @@
+#include "editor/OrrelinAudioProcessorEditor.h"
+
+#include "engine/ParameterIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrelin
+{
+using ConcentricPitchComponent = OrrelinAudioProcessorEditor::ConcentricPitchComponent;
+using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
+
+namespace
+{
+juce::String signedFixed (float value, int decimals)
+{
+    return juce::String (value >= 0.0f ? "+" : "") + juce::String (value, decimals);
+}
+
+void styleLabel (juce::Label& label, const juce::Font& font, juce::uint32 colour)
+{
+    label.setFont (font);
+    label.setColour (juce::Label::textColourId, juce::Colour (colour));
+    label.setJustificationType (juce::Justification::centred);
+}
+
+juce::NamedValueSet flagSet (std::initializer_list<const char*> keys)
+{
+    juce::NamedValueSet set;
+    for (const auto* key : keys)
+        set.set (key, true);
+    return set;
+}
+} // namespace
+
+ConcentricPitchComponent::ConcentricPitchComponent (juce::AudioProcessorValueTreeState& state)
+{
+    titleLabel.setText ("PITCH RATIO & DETUNE", juce::dontSendNotification);
+    styleLabel (titleLabel, TalvenorLookAndFeel::sansFont (13.5f, juce::Font::bold), 0xfff8fafc);
+    addAndMakeVisible (titleLabel);
+
+    styleLabel (ratioLabel, TalvenorLookAndFeel::monoFont (13.5f, juce::Font::bold), 0xffffffff);
+    addAndMakeVisible (ratioLabel);
+
+    styleLabel (detuneLabel, TalvenorLookAndFeel::monoFont (12.5f, juce::Font::bold), 0xff67e8f9);
+    addAndMakeVisible (detuneLabel);
+
+    auto innerKnobProperties = flagSet ({ sliderKeys::isConcentricInner });
+    innerKnobProperties.set (sliderKeys::haloParamId, juce::String (ids::pitchRand));
+
+    haloAttachment = addRing (state, ids::pitchRand, haloRing, flagSet ({ sliderKeys::isHaloRing }),
+                              juce::CharPointer_UTF8 ("Fine Detune Attenurandomizer: Adds slow, washy analog pitch "
+                                                      "drift (up to \xc2\xb1" "5 cents) for a gentle, hypnotic "
+                                                      "chorusing pulse."));
+    ratioAttachment = addRing (state, ids::pitchRatio, ratioRing, flagSet ({ sliderKeys::isConcentricMiddle }),
+                               "Pitch Ratio Coarse: Master pitch transposition (-1 octave at 0.500 to +1 octave "
+                               "at 2.000). Center 1.000 is unison.");
+    detuneAttachment = addRing (state, ids::fineDetune, detuneKnob, innerKnobProperties,
+                                juce::CharPointer_UTF8 ("Fine Detune: High-resolution pitch detuning (\xc2\xb1" "50 "
+                                                        "cents) for vocal doubling, chorusing, and stereo widening."));
+
+    haloRing.onValueChange = [this]
+    {
+        showHaloOnDetuneKnob();
+        detuneKnob.repaint();
+        updateReadouts();
+        repaint();
+    };
+    ratioRing.onValueChange = detuneKnob.onValueChange = [this]
+    {
+        updateReadouts();
+        repaint();
+    };
+
+    showHaloOnDetuneKnob();
+    updateReadouts();
+}
+
+std::unique_ptr<ConcentricPitchComponent::SliderAttachment>
+    ConcentricPitchComponent::addRing (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+                                       HitTestSlider& ring, const juce::NamedValueSet& properties,
+                                       const juce::String& tooltip)
+{
+    ring.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    ring.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    for (const auto& property : properties)
+        ring.getProperties().set (property.name, property.value);
+    ring.setTooltip (tooltip);
+    addAndMakeVisible (ring);
+    return std::make_unique<SliderAttachment> (state, paramId, ring);
+}
+
+// The pitch halo is drawn around the detune knob, from the outer ring's amount.
+void ConcentricPitchComponent::showHaloOnDetuneKnob()
+{
+    detuneKnob.getProperties().set (sliderKeys::haloVal, (double) (float) haloRing.getValue());
+}
+
+juce::String ConcentricPitchComponent::ratioReadoutText (float ratio)
+{
+    const auto semitones = 12.0f * std::log2 (std::max (ratio, 0.25f));
+    return "RATIO: " + juce::String (ratio, 3) + " (" + signedFixed (semitones, 2) + " st)";
+}
+
+juce::String ConcentricPitchComponent::detuneReadoutText (float detuneCents, float haloPercent)
+{
+    const auto haloCents = haloPercent / 100.0f * 25.0f;
+    return "DETUNE: " + signedFixed (detuneCents, 1) + " ct | HALO: " + signedFixed (haloCents, 1) + " ct";
+}
+
+void ConcentricPitchComponent::updateReadouts()
+{
+    ratioLabel.setText (ratioReadoutText ((float) ratioRing.getValue()), juce::dontSendNotification);
+    detuneLabel.setText (detuneReadoutText ((float) detuneKnob.getValue(), (float) haloRing.getValue()),
+                         juce::dontSendNotification);
+}
+
+void ConcentricPitchComponent::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    const auto titleHeight = std::min (height, 22);
+    titleLabel.setBounds (0, 0, width, titleHeight);
+    auto rest = height - titleHeight;
+
+    const auto detuneHeight = std::min (rest, 18);
+    detuneLabel.setBounds (0, titleHeight + rest - detuneHeight, width, detuneHeight);
+    rest -= detuneHeight;
+
+    const auto ratioHeight = std::min (rest, 20);
+    ratioLabel.setBounds (0, titleHeight + rest - ratioHeight, width, ratioHeight);
+    rest -= ratioHeight;
+
+    const auto areaWidth = std::max (width - 8, 0);
+    const auto areaHeight = std::max (rest - 8, 0);
+    const auto side = std::min (areaWidth, areaHeight);
+    const juce::Rectangle<int> square ((areaWidth - side) / 2 + 4, titleHeight + 4 + (areaHeight - side) / 2,
+                                       side, side);
+
+    for (auto* ring : { &haloRing, &ratioRing, &detuneKnob })
+        ring->setBounds (square);
+
+    // One disc and two annuli around the square's centre: every press lands on one ring at most.
+    const auto s = (float) side;
+    const juce::Point<float> centre (s / 2.0f, s / 2.0f);
+    detuneKnob.hitTestFunction = HitTestSlider::discArea (centre, 0.20f * s);
+    ratioRing.hitTestFunction = HitTestSlider::ringArea (centre, 0.20f * s, 0.35f * s);
+    haloRing.hitTestFunction = HitTestSlider::ringArea (centre, 0.35f * s, 0.52f * s);
+}
+} // namespace orrelin

@@ -1,0 +1,57 @@
+#include "editor/OrrelinAudioProcessorEditor.h"
+
+namespace orrelin
+{
+using HitTestSlider = OrrelinAudioProcessorEditor::HitTestSlider;
+
+namespace
+{
+float distanceSquared (int x, int y, juce::Point<float> centre) noexcept
+{
+    const auto dx = (float) x - centre.x;
+    const auto dy = (float) y - centre.y;
+    return dx * dx + dy * dy;
+}
+} // namespace
+
+HitTestSlider::HitTestFunction HitTestSlider::discArea (juce::Point<float> centre, float radius)
+{
+    return [centre, radius] (int x, int y) { return distanceSquared (x, y, centre) <= radius * radius; };
+}
+
+HitTestSlider::HitTestFunction HitTestSlider::ringArea (juce::Point<float> centre, float innerRadius,
+                                                        float outerRadius)
+{
+    return [centre, innerRadius, outerRadius] (int x, int y)
+    {
+        const auto d2 = distanceSquared (x, y, centre);
+        return d2 > innerRadius * innerRadius && d2 <= outerRadius * outerRadius;
+    };
+}
+
+// The look-and-feel draws a hovered slider differently: show that at once, and on
+// the parent too, whose other rings may share this square.
+void HitTestSlider::mouseEnter (const juce::MouseEvent& event)
+{
+    juce::Slider::mouseEnter (event);
+    repaint();
+    if (auto* parent = getParentComponent())
+        parent->repaint();
+}
+
+void HitTestSlider::mouseExit (const juce::MouseEvent& event)
+{
+    juce::Slider::mouseExit (event);
+    repaint();
+    if (auto* parent = getParentComponent())
+        parent->repaint();
+}
+
+bool HitTestSlider::hitTest (int x, int y)
+{
+    if (hitTestFunction)
+        return hitTestFunction (x, y);
+
+    return juce::Slider::hitTest (x, y);
+}
+} // namespace orrelin

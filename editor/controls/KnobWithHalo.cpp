@@ -1,0 +1,114 @@
+#include "editor/OrrelinAudioProcessorEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrelin
+{
+using KnobWithHalo = OrrelinAudioProcessorEditor::KnobWithHalo;
+using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
+
+KnobWithHalo::KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+                            const juce::String& caption, const juce::String& haloParamId,
+                            juce::Colour accentColour, const juce::String& tooltip,
+                            const juce::String& haloTooltip)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 78, 18);
+    slider.setColour (juce::Slider::rotarySliderFillColourId, accentColour);
+    if (tooltip.isNotEmpty())
+        slider.setTooltip (tooltip);
+
+    nameLabel.setText (caption, juce::dontSendNotification);
+    nameLabel.setJustificationType (juce::Justification::centred);
+    nameLabel.setFont (TalvenorLookAndFeel::sansFont (13.0f, juce::Font::bold));
+    nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff1e8fc));
+    addAndMakeVisible (nameLabel);
+
+    if (haloParamId.isNotEmpty())
+        attachHalo (state, haloParamId, haloTooltip);
+
+    addAndMakeVisible (slider);
+    attachment = std::make_unique<SliderAttachment> (state, paramId, slider);
+}
+
+void KnobWithHalo::attachHalo (juce::AudioProcessorValueTreeState& state, const juce::String& haloParamId,
+                               const juce::String& haloTooltip)
+{
+    hasHalo = true;
+    slider.getProperties().set (sliderKeys::hasHalo, true);
+    slider.getProperties().set (sliderKeys::haloParamId, haloParamId);
+
+    haloSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    haloSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    haloSlider.getProperties().set (sliderKeys::isHaloRing, true);
+    haloSlider.setTooltip (haloTooltip.isNotEmpty()
+                               ? haloTooltip
+                               : "Attenurandomizer Halo: Drag outer ring to set stochastic drift (-100% to +100%)");
+    addAndMakeVisible (haloSlider);
+    haloAttachment = std::make_unique<SliderAttachment> (state, haloParamId, haloSlider);
+
+    haloLabel.setFont (TalvenorLookAndFeel::sansFont (11.5f, juce::Font::bold));
+    haloLabel.setColour (juce::Label::textColourId, juce::Colour (0xff67e8f9));
+    haloLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (haloLabel);
+
+    haloSlider.onValueChange = [this]
+    {
+        updateHaloReadout();
+        slider.repaint();
+        repaint();
+    };
+    updateHaloReadout();
+}
+
+juce::String KnobWithHalo::haloReadoutText (float haloValue)
+{
+    const auto percent = (int) std::round (haloValue);
+    return "HALO: " + juce::String (percent >= 0 ? "+" : "") + juce::String (percent) + "%";
+}
+
+void KnobWithHalo::updateHaloReadout()
+{
+    if (! hasHalo)
+        return;
+
+    const auto value = (float) haloSlider.getValue();
+    slider.getProperties().set (sliderKeys::haloVal, (double) value);
+    haloLabel.setText (haloReadoutText (value), juce::dontSendNotification);
+}
+
+void KnobWithHalo::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    const auto captionHeight = std::min (height, 20);
+    nameLabel.setBounds (0, 0, width, captionHeight);
+    auto rest = height - captionHeight;
+
+    if (hasHalo)
+    {
+        const auto readoutHeight = std::min (rest, 17);
+        haloLabel.setBounds (0, height - readoutHeight, width, readoutHeight);
+        rest -= readoutHeight;
+    }
+
+    slider.setBounds (0, captionHeight, width, rest);
+
+    if (! hasHalo)
+        return;
+
+    // The ring slider covers exactly the knob area above the value box; the knob keeps
+    // its disc and the whole value-box row, the ring takes the annulus around the disc.
+    const auto knobHeight = std::max (rest - 18, 0);
+    haloSlider.setBounds (0, captionHeight, width, knobHeight);
+
+    const juce::Point<float> centre ((float) width / 2.0f, (float) knobHeight / 2.0f);
+    const auto radius = (float) std::min (knobHeight, width) / 2.0f;
+    const auto knobDisc = HitTestSlider::discArea (centre, 0.68f * radius);
+
+    slider.hitTestFunction = [knobDisc, knobHeight] (int x, int y) { return y >= knobHeight || knobDisc (x, y); };
+    haloSlider.hitTestFunction = HitTestSlider::ringArea (centre, 0.68f * radius, radius + 6.0f);
+}
+} // namespace orrelin

@@ -1,0 +1,221 @@
+#include "editor/OrrelinAudioProcessorEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrelin
+{
+using SpliceScopeComponent = OrrelinAudioProcessorEditor::SpliceScopeComponent;
+using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
+
+namespace
+{
+using juce::Colour;
+
+constexpr int curvePoints = 65;
+
+// Telemetry values are drawn clamped; anything that is not a number sits at zero.
+float clamp01 (float value) noexcept
+{
+    return value > 0.0f ? std::min (value, 1.0f) : 0.0f;
+}
+
+// Truncation toward zero that stays defined for any float the telemetry may carry.
+int truncated (float value) noexcept
+{
+    return std::isfinite (value) ? (int) juce::jlimit (-1.0e9f, 1.0e9f, value) : 0;
+}
+
+// A curve's path closed along the plot's bottom edge: the area under it.
+juce::Path areaUnder (const juce::Path& curve, juce::Rectangle<float> plot)
+{
+    auto area = curve;
+    area.lineTo (plot.getRight(), plot.getBottom());
+    area.lineTo (plot.getX(), plot.getBottom());
+    area.closeSubPath();
+    return area;
+}
+} // namespace
+
+SpliceScopeComponent::SpliceScopeComponent()
+{
+    setTooltip ("Splice Phasor Scope: Real-time dual-head tape crossfading. Head A (Cyan) and Head B (Talvenor) "
+                "alternate in anti-phase to eliminate splice clicks.");
+}
+
+void SpliceScopeComponent::setHeadState (float newPhaseA, float newPhaseB, float newGainA, float newGainB,
+                                         float newSpanMs, float newWindowMs)
+{
+    phaseA = newPhaseA;
+    phaseB = newPhaseB;
+    gainA = newGainA;
+    gainB = newGainB;
+    spanMs = newSpanMs;
+    windowMs = newWindowMs;
+    repaint();
+}
+
+float SpliceScopeComponent::headAWeight (float u, float crossfadeWindowMs) noexcept
+{
+    // Half-width of each crossfade as a fraction of the cycle; the crossfades are centred
+    // at u = 0.25 and 0.75, with head A alone over the middle half.
+    const auto halfWidth = juce::jlimit (0.0f, 1.0f, crossfadeWindowMs / 25.0f) * 0.25f;
+    const auto distanceToWrap = std::min (u, 1.0f - u);
+
+    const auto mix = halfWidth <= 0.0005f
+                         ? (distanceToWrap >= 0.25f ? 1.0f : 0.0f)
+                         : juce::jlimit (0.0f, 1.0f, (distanceToWrap - (0.25f - halfWidth)) / (2.0f * halfWidth));
+
+    return (1.0f - std::cos (juce::MathConstants<float>::pi * mix)) / 2.0f;
+}
+
+juce::String SpliceScopeComponent::headerText (float span, float window)
+{
+    return "SPAN " + juce::String (truncated (span)) + "ms | WIN " + juce::String (window, 1) + "ms";
+}
+
+juce::String SpliceScopeComponent::legendText (char head, float gain)
+{
+    return "HEAD " + juce::String::charToString (head) + ": " + juce::String (truncated (gain * 100.0f)) + "%"
+           + (gain > 0.5f ? " [ACTIVE]" : " [FADE]");
+}
+
+void SpliceScopeComponent::paint (juce::Graphics& g)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+
+    if (width < 20.0f || height < 20.0f)
+        return;
+
+    paintBackground (g, width, height);
+    paintHeader (g, width);
+
+    const juce::Rectangle<float> plot (8.0f, 18.0f, width - 16.0f, height - 36.0f);
+    if (plot.getWidth() <= 10.0f || plot.getHeight() <= 10.0f)
+        return;
+
+    paintPlotFrame (g, plot);
+    paintCrossfadeCurves (g, plot);
+    paintHead (g, plot, phaseB, gainB, { 0xc084fc, 0x9333ea, 0xfffdf4ff });
+    paintHead (g, plot, phaseA, gainA, { 0x22d3ee, 0x0891b2, 0xffecfeff });
+    paintLegend (g, width, height);
+}
+
+void SpliceScopeComponent::paintBackground (juce::Graphics& g, float width, float height) const
+{
+    g.setColour (Colour (0xff07050e));
+    g.fillRoundedRectangle (0.0f, 0.0f, width, height, 6.0f);
+
+    g.setGradientFill (juce::ColourGradient (Colour (0xff110a1c), 0.0f, 0.0f, Colour (0xff050309), 0.0f, height, false));
+    g.fillRoundedRectangle (1.0f, 1.0f, std::max (width - 2.0f, 0.0f), std::max (height - 2.0f, 0.0f), 5.5f);
+
+    g.setColour (Colour (0xff381f52));
+    g.drawRoundedRectangle (0.0f, 0.0f, width, height, 6.0f, 1.2f);
+}
+
+void SpliceScopeComponent::paintHeader (juce::Graphics& g, float width) const
+{
+    g.setColour (Colour (0xffa78bfa));
+    g.setFont (TalvenorLookAndFeel::monoFont (10.0f, juce::Font::bold));
+    g.drawText ("DUAL-HEAD SPLICE MONITOR", juce::Rectangle<float> (8.0f, 2.0f, 180.0f, 16.0f),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (Colour (0xff67e8f9));
+    g.setFont (TalvenorLookAndFeel::monoFont (9.5f));
+    g.drawText (headerText (spanMs, windowMs), juce::Rectangle<float> ((float) (int) (width - 170.0f), 2.0f, 162.0f, 16.0f),
+                juce::Justification::centredRight, true);
+}
+
+void SpliceScopeComponent::paintPlotFrame (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    g.setColour (Colour (0xff090612));
+    g.fillRect (plot);
+    g.setColour (Colour (0xff1e1330));
+    g.drawRect (plot, 1.0f);
+
+    const float dashes[] { 2.0f, 4.0f };
+    const auto middle = plot.getCentreY();
+    g.drawDashedLine ({ plot.getX(), middle, plot.getRight(), middle }, dashes, 2, 1.0f);
+
+    for (int quarter = 1; quarter <= 3; ++quarter)
+    {
+        const auto x = plot.getX() + plot.getWidth() * (float) quarter / 4.0f;
+        g.drawDashedLine ({ x, plot.getY(), x, plot.getBottom() }, dashes, 2, 1.0f);
+    }
+}
+
+void SpliceScopeComponent::paintCrossfadeCurves (juce::Graphics& g, juce::Rectangle<float> plot) const
+{
+    juce::Path curveA, curveB;
+
+    for (int i = 0; i < curvePoints; ++i)
+    {
+        const auto u = (float) i / (float) (curvePoints - 1);
+        const auto a = headAWeight (u, windowMs);
+        const auto x = plot.getX() + u * plot.getWidth();
+        const juce::Point<float> pointA (x, plot.getBottom() - a * plot.getHeight());
+        const juce::Point<float> pointB (x, plot.getBottom() - (1.0f - a) * plot.getHeight());
+
+        if (i == 0)
+        {
+            curveA.startNewSubPath (pointA);
+            curveB.startNewSubPath (pointB);
+        }
+        else
+        {
+            curveA.lineTo (pointA);
+            curveB.lineTo (pointB);
+        }
+    }
+
+    g.setColour (Colour (0x1222d3ee));
+    g.fillPath (areaUnder (curveA, plot));
+    g.setColour (Colour (0x12c084fc));
+    g.fillPath (areaUnder (curveB, plot));
+
+    const juce::PathStrokeType line (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    g.setColour (Colour (0x3822d3ee));
+    g.strokePath (curveA, line);
+    g.setColour (Colour (0x38c084fc));
+    g.strokePath (curveB, line);
+}
+
+void SpliceScopeComponent::paintHead (juce::Graphics& g, juce::Rectangle<float> plot, float phase, float gain,
+                                      HeadColours colours) const
+{
+    const auto p = clamp01 (phase);
+    const auto v = clamp01 (gain);
+    const juce::Point<float> centre (plot.getX() + plot.getWidth() * p, plot.getBottom() - v * plot.getHeight());
+
+    g.setColour (Colour (colours.bar).withAlpha (0.45f * v + 0.12f));
+    g.fillRect (juce::Rectangle<float> ((float) (int) centre.x, plot.getY(), 1.0f, plot.getHeight()));
+
+    const auto radius = 3.0f * v + 3.0f;
+    g.setColour (Colour (colours.glow).withAlpha (0.25f * v));
+    g.fillEllipse (juce::Rectangle<float> (3.6f * radius, 3.6f * radius).withCentre (centre));
+
+    g.setColour (Colour (colours.bar).withAlpha (0.6f * v + 0.4f));
+    g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
+
+    g.setColour (Colour (colours.core));
+    g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (centre));
+}
+
+void SpliceScopeComponent::paintLegend (juce::Graphics& g, float width, float height) const
+{
+    const auto top = height - 16.0f;
+    const auto textTop = (float) (int) top;
+    g.setFont (TalvenorLookAndFeel::monoFont (10.0f, juce::Font::bold));
+
+    g.setColour (Colour (0xff0891b2).interpolatedWith (Colour (0xff22d3ee), clamp01 (gainA)));
+    g.fillEllipse (8.0f, top + 4.0f, 7.0f, 7.0f);
+    g.drawText (legendText ('A', gainA), juce::Rectangle<float> (20.0f, textTop, 160.0f, 16.0f),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (Colour (0xff7e22ce).interpolatedWith (Colour (0xffc084fc), clamp01 (gainB)));
+    g.fillEllipse (width - 175.0f, top + 4.0f, 7.0f, 7.0f);
+    g.drawText (legendText ('B', gainB), juce::Rectangle<float> ((float) (int) (width - 163.0f), textTop, 160.0f, 16.0f),
+                juce::Justification::centredLeft, true);
+}
+} // namespace orrelin
