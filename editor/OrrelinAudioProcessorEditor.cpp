@@ -1,9 +1,15 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include "editor/EditorBackground.h"
+#include "editor/EditorLayout.h"
+#include "engine/ParameterIds.h"
+
 namespace orrelin
 {
 namespace
 {
+constexpr juce::uint32 violet = 0xff9333ea, cyan = 0xff0891b2, orange = 0xffc2410c;
+
 // The halo wander's speed for the engine's drift-speed index: SLOW, MEDIUM, FAST.
 float haloSpeedForDriftIndex (std::int32_t index) noexcept
 {
@@ -16,10 +22,131 @@ float haloSpeedForDriftIndex (std::int32_t index) noexcept
 }
 } // namespace
 
+struct OrrelinAudioProcessorEditor::KnobSpec
+{
+    KnobPointer OrrelinAudioProcessorEditor::*member;
+    const char* paramId;
+    const char* caption;
+    const char* haloParamId;
+    juce::uint32 accent;
+    const char* tooltip;
+    const char* haloTooltip;
+};
+
+using Editor = OrrelinAudioProcessorEditor;
+
+const Editor::KnobSpec Editor::knobSpecs[] {
+    { &Editor::inputTrimKnob, ids::inputTrimDb, "INPUT TRIM", "", violet,
+      "Input Trim: Clean pre-tank gain (-12dB to +12dB). Sets your input volume before hitting saturation, without altering feedback tone.", "" },
+    { &Editor::driveKnob, ids::drive, "DRIVE + HALO", ids::driveRand, violet,
+      "Drive: Analog saturation drive inside the tank loop. Adds harmonic body, warm overtones, and grit.",
+      "Drive Attenurandomizer: Adds slow, living analog fluctuations to the saturation drive over time." },
+    { &Editor::spliceSpanKnob, ids::spliceSpanMs, "SPLICE SPAN + HALO", ids::spliceSpanRand, violet,
+      "Splice Span: Length of the audio grains (25ms to 150ms). Short grains sound robotic/metallic; longer grains sound smooth and natural.",
+      "Splice Jitter Halo: Injects micro-timing jitter into grain splices to break up repetition and eliminate resonant ringing." },
+    { &Editor::spliceWindowKnob, ids::spliceWindowMs, "SPLICE WINDOW", "", violet,
+      "Splice Window: Crossfade smoothness between grains. Turn down for retro lo-fi clicks; turn up for seamless, glitch-free pitch shifting.", "" },
+    { &Editor::lcDriftKnob, ids::lcDrift, "LC DRIFT", "", cyan,
+      "LC Clock Drift: Simulates vintage hardware oscillator instability, creating organic analog stereo wandering.", "" },
+    { &Editor::envSensKnob, ids::envSens, "ENVF SENS", "", cyan,
+      "Envelope Sensitivity: Adjusts how dynamically the harmonizer reacts to the dynamics of your playing.", "" },
+    { &Editor::fmRateKnob, ids::fmRateHz, "FM RATE", "", cyan,
+      "Anti-Feedback FM Speed: Audio-rate vibrato modulation (20 Hz - 200 Hz) that breaks up harsh feedback whistles.", "" },
+    { &Editor::fmDepthKnob, ids::fmDepth, "FM DEPTH", "", cyan,
+      "Anti-Feedback FM Depth: Controls how heavily audio-rate FM modulates the pitch core to disperse resonant whistling.", "" },
+    { &Editor::envToPitchKnob, ids::envToPitch, "ENVF -> PITCH", "", cyan,
+      "Dynamic Pitch Sweep: Notes dynamically bend pitch up or down based on your playing intensity.", "" },
+    { &Editor::envToModKnob, ids::envToMod, "ENVF -> MOD", "", cyan,
+      "Dynamic Mod Send: Routes playing dynamics into your chosen modulation destination.", "" },
+    { &Editor::delay1Knob, ids::delay1Ms, "DELAY 1 + HALO", ids::delay1Rand, violet,
+      "Delay Tap 1: First echo tap (up to 250ms), running inside the feedback loop for cascading octave trails.",
+      "Delay 1 Attenurandomizer: Adds slow, drifting tape wow-and-flutter to the first delay tap." },
+    { &Editor::delay2Knob, ids::delay2Ms, "DELAY 2 + HALO", ids::delay2Rand, violet,
+      "Delay Tap 2: Second echo tap (up to 500ms) for spacious stereo rhythmic counterpoint.",
+      "Delay 2 Attenurandomizer: Adds gentle time modulation to the second delay tap for lush spatial movement." },
+    { &Editor::dryWetKnob, ids::dryWet, "DRY / WET", "", violet,
+      "Dry / Wet Mix: Blends between the direct dry input and the harmonized feedback tank.", "" },
+    { &Editor::feedbackKnob, ids::feedback, "FEEDBACK (120%)", ids::feedbackRand, orange,
+      "Feedback: Echo regeneration. Past 100%, the loop enters singing, musical analog self-oscillation.",
+      "Feedback Attenurandomizer: Adds slow, organic analog drift to the feedback loop regeneration level." },
+    { &Editor::fbDampKnob, ids::fbDampHz, "FB DAMP LPF", ids::fbDampRand, orange,
+      "Feedback Damping: High-frequency loss filter (1 kHz - 18 kHz). Roll off for warm tape echoes; open up for bright repeats.",
+      "Feedback Damping Attenurandomizer: Adds gentle organic sweeping to the feedback high-cut filter frequency." },
+    { &Editor::outputLevelKnob, ids::outputLevelDb, "OUTPUT LEVEL", "", violet,
+      "Output Level: Master output trim (\xc2\xb1" "6 dB) with pristine unity gain at 12 o'clock, protected by an analog soft-knee saturation ceiling.", "" },
+    { &Editor::breatheDepthKnob, ids::fbBreatheDepth, "FB BREATHE", "", orange,
+      "Breathing Depth: Controls how heavily runaway feedback ducks while you play, letting your notes breathe.", "" },
+};
+
 OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor), audioProcessor (processor)
 {
+    modLabel.setText ("MOD", juce::dontSendNotification);
     setLookAndFeel (&editorLookAndFeel);
+
+    buildPresetBar();
+
+    addToggle (hostSyncButton, "Host Sync: Locks delay times and modulation cycles to your DAW's session tempo.",
+               ids::masterClockSync, hostSyncAttachment);
+    addChoiceBox (subdivisionBox, { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1" },
+                  "Clock Subdivision: Selects the musical beat division when Host Sync is enabled.",
+                  ids::syncSubdiv, subdivisionAttachment);
+
+    addKnob (&Editor::inputTrimKnob);
+    addKnob (&Editor::driveKnob);
+    addChoiceBox (saturationBox, { "OP-AMP (75 Solid)", "TUBE (Asym Triode)", "TAPE (Barkhausen)" },
+                  "Saturation Circuit: OP-AMP (70s diode clipping), TUBE (warm asymmetric triode bite), or TAPE (tape saturation with magnetic hysteresis).",
+                  ids::satFlavor, saturationAttachment);
+    addToggle (autoGainButton, "Auto-Gain: Keeps perceived loudness consistent as Drive is turned up, with a punchy analog push at high drive.",
+               ids::autoGain, autoGainAttachment);
+
+    pitchComponent = std::make_unique<ConcentricPitchComponent> (audioProcessor.apvts);
+    addAndMakeVisible (*pitchComponent);
+    addKnob (&Editor::spliceSpanKnob);
+    addKnob (&Editor::spliceWindowKnob);
+    spliceScope = std::make_unique<SpliceScopeComponent>();
+    addAndMakeVisible (*spliceScope);
+
+    addToggle (semitoneSnapButton, "Semitone Snap: Quantizes pitch shifting to exact musical chromatic half-steps (semitones).",
+               ids::semitoneSnap, semitoneSnapAttachment);
+    addToggle (stereoSpreadButton, "Stereo Spread: Classic 1980s dual-harmonizer mode. Pushes Left channel up and Right channel down for immense width.",
+               ids::detuneSpread, stereoSpreadAttachment);
+    addToggle (cubicDacButton, "DAC Character: Toggle between vintage 1975 converter grit (Linear) and silky, modern high-fidelity reproduction (Cubic).",
+               ids::interpolationCubic, cubicDacAttachment);
+
+    for (auto member : { &Editor::lcDriftKnob, &Editor::envSensKnob, &Editor::fmRateKnob, &Editor::fmDepthKnob,
+                         &Editor::envToPitchKnob, &Editor::envToModKnob })
+        addKnob (member);
+
+    modLabel.setColour (juce::Label::textColourId, juce::Colour (0xffc084fc));
+    modLabel.setJustificationType (juce::Justification::centredLeft);
+    modLabel.setFont (TalvenorLookAndFeel::sansFont (11.5f, juce::Font::bold));
+    addAndMakeVisible (modLabel);
+    addChoiceBox (modDestinationBox, { "SPLICE WINDOW", "DAMPING FILTER", "WET LEVEL DUCK" },
+                  "Modulation Destination: Assigns dynamic envelope tracking to Splice Window, Feedback Damping Filter, or Wet Signal Ducking.",
+                  ids::envModDest, modDestinationAttachment);
+    addChoiceBox (envSpeedBox, { "ENVF: SLOW", "ENVF: MED", "ENVF: FAST" },
+                  "Envelope Ballistics: Sets tracking response speed (Slow for smooth swells, Fast for percussive tracking).",
+                  ids::envSpeed, envSpeedAttachment);
+    addChoiceBox (haloSpeedBox, { "HALO: SLOW", "HALO: MED", "HALO: FAST" },
+                  "Global Halo Speed: Controls the rate of stochastic wandering across all attenurandomizers (SLOW: 0.05Hz glacial drift, MED: 0.25Hz analog wander, FAST: 1.5Hz tape flutter).",
+                  ids::driftSpeed, haloSpeedAttachment);
+
+    for (auto member : { &Editor::delay1Knob, &Editor::delay2Knob, &Editor::dryWetKnob, &Editor::feedbackKnob,
+                         &Editor::fbDampKnob, &Editor::outputLevelKnob })
+        addKnob (member);
+    crossFeedbackWidget = std::make_unique<CrossFeedbackWidget> (audioProcessor.apvts, ids::fbCrossX);
+    addAndMakeVisible (*crossFeedbackWidget);
+    addKnob (&Editor::breatheDepthKnob);
+
+    envVcaButton.setTooltip ("Envelope Breathing VCA: Enables dynamic ducking so echoes dip while you play and swell back up in the pauses.");
+    envVcaButton.onClick = [this] { updateBreathingKnob(); };
+    addAndMakeVisible (envVcaButton);
+    breatheOnAttachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, ids::fbBreatheOn, envVcaButton);
+    updateBreathingKnob();
+
+    setResizable (true, true);
+    setResizeLimits (1020, 500, 1920, 960);
     setSize (1280, 580);
     startTimer (33);
 }
@@ -30,16 +157,170 @@ OrrelinAudioProcessorEditor::~OrrelinAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-void OrrelinAudioProcessorEditor::paint (juce::Graphics& g)
+void OrrelinAudioProcessorEditor::addKnob (KnobPointer Editor::*member)
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    for (const auto& spec : knobSpecs)
+    {
+        if (spec.member != member)
+            continue;
+        auto& knob = this->*member;
+        knob = std::make_unique<KnobWithHalo> (audioProcessor.apvts, spec.paramId, spec.caption, spec.haloParamId,
+                                               juce::Colour (spec.accent), juce::String::fromUTF8 (spec.tooltip),
+                                               juce::String::fromUTF8 (spec.haloTooltip));
+        addAndMakeVisible (*knob);
+        return;
+    }
+    jassertfalse; // every knob member has a row
 }
 
-// Each repaint advances the look-and-feel's animations.
+// Items, tooltip and callbacks come before the attachment, which reads the item
+// count when it maps the parameter onto the box.
+void OrrelinAudioProcessorEditor::addToggle (juce::ToggleButton& button, const juce::String& tooltip,
+                                             const char* paramId, std::unique_ptr<ButtonAttachment>& attachment)
+{
+    button.setTooltip (tooltip);
+    addAndMakeVisible (button);
+    attachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, paramId, button);
+}
+
+void OrrelinAudioProcessorEditor::addChoiceBox (juce::ComboBox& box, const juce::StringArray& items,
+                                                const juce::String& tooltip, const char* paramId,
+                                                std::unique_ptr<ComboBoxAttachment>& attachment)
+{
+    box.addItemList (items, 1);
+    box.setTooltip (tooltip);
+    addAndMakeVisible (box);
+    attachment = std::make_unique<ComboBoxAttachment> (audioProcessor.apvts, paramId, box);
+}
+
+//==============================================================================
+void OrrelinAudioProcessorEditor::buildPresetBar()
+{
+    const auto& presets = OrrelinAudioProcessor::getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name.isNotEmpty())
+            presetBox.addItem (presets[i].name, (int) i + 1);
+
+    lastShownProgram = audioProcessor.getCurrentProgram();
+    presetBox.setSelectedItemIndex (lastShownProgram, juce::dontSendNotification);
+    presetBox.setTooltip ("Factory Presets: Select from 12 curated sweet spots and experimental sound designs.");
+    presetBox.onChange = [this] { selectProgramFromBox(); };
+
+    prevPresetButton.setTooltip ("Previous Preset");
+    nextPresetButton.setTooltip ("Next Preset");
+    prevPresetButton.onClick = [this] { stepProgram (-1); };
+    nextPresetButton.onClick = [this] { stepProgram (+1); };
+
+    addAndMakeVisible (prevPresetButton);
+    addAndMakeVisible (presetBox);
+    addAndMakeVisible (nextPresetButton);
+}
+
+int OrrelinAudioProcessorEditor::steppedProgram (int current, int count, int direction) noexcept
+{
+    if (count < 1)
+        return -1;
+    if (! juce::isPositiveAndBelow (current, count))
+        return direction > 0 ? 0 : count - 1;
+    return (current + count + (direction > 0 ? 1 : -1)) % count;
+}
+
+// Steps apply at once: an asynchronous selection could be undone by a timer
+// tick before its callback runs.
+void OrrelinAudioProcessorEditor::stepProgram (int direction)
+{
+    const int target = steppedProgram (audioProcessor.getCurrentProgram(), audioProcessor.getNumPrograms(), direction);
+    if (target < 0)
+        return;
+    audioProcessor.setCurrentProgram (target);
+    lastShownProgram = target;
+    presetBox.setSelectedItemIndex (target, juce::dontSendNotification);
+}
+
+void OrrelinAudioProcessorEditor::selectProgramFromBox()
+{
+    const int chosen = presetBox.getSelectedItemIndex();
+    if (chosen < 0 || chosen == audioProcessor.getCurrentProgram())
+        return;
+    audioProcessor.setCurrentProgram (chosen);
+}
+
+void OrrelinAudioProcessorEditor::syncPresetBox()
+{
+    const int current = audioProcessor.getCurrentProgram();
+    if (current == lastShownProgram)
+        return;
+    lastShownProgram = current;
+    presetBox.setSelectedItemIndex (current, juce::dontSendNotification);
+}
+
+//==============================================================================
+void OrrelinAudioProcessorEditor::updateBreathingKnob()
+{
+    const bool on = envVcaButton.getToggleState();
+    if (breatheDepthKnob == nullptr)
+        return;
+    breatheDepthKnob->setEnabled (on);
+    breatheDepthKnob->setAlpha (on ? 1.0f : 0.38f);
+}
+
+void OrrelinAudioProcessorEditor::syncBreathingKnob()
+{
+    if (breatheDepthKnob != nullptr && breatheDepthKnob->isEnabled() != envVcaButton.getToggleState())
+        updateBreathingKnob();
+}
+
+//==============================================================================
+void OrrelinAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    paintEditorBackground (g, getWidth(), getHeight(), { displayRatio, displaySignal, displayLimit, displayEnvelope });
+}
+
+void OrrelinAudioProcessorEditor::resized()
+{
+    const auto l = EditorLayout::forSize (getWidth(), getHeight());
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> placements[] {
+        { &prevPresetButton, l.prevPreset }, { &presetBox, l.presetBox }, { &nextPresetButton, l.nextPreset },
+        { &hostSyncButton, l.hostSync }, { &subdivisionBox, l.subdivision },
+        { inputTrimKnob.get(), l.inputTrim }, { driveKnob.get(), l.drive },
+        { &saturationBox, l.saturation }, { &autoGainButton, l.autoGain },
+        { pitchComponent.get(), l.pitch }, { spliceSpanKnob.get(), l.spliceSpan }, { spliceWindowKnob.get(), l.spliceWindow },
+        { spliceScope.get(), l.spliceScope },
+        { &semitoneSnapButton, l.semitoneSnap }, { &stereoSpreadButton, l.stereoSpread }, { &cubicDacButton, l.cubicDac },
+        { lcDriftKnob.get(), l.lcDrift }, { envSensKnob.get(), l.envSens }, { fmRateKnob.get(), l.fmRate },
+        { fmDepthKnob.get(), l.fmDepth }, { envToPitchKnob.get(), l.envToPitch }, { envToModKnob.get(), l.envToMod },
+        { &modLabel, l.modLabel }, { &modDestinationBox, l.modDestination }, { &envSpeedBox, l.envSpeed },
+        { &haloSpeedBox, l.haloSpeed },
+        { delay1Knob.get(), l.delay1 }, { delay2Knob.get(), l.delay2 }, { dryWetKnob.get(), l.dryWet },
+        { feedbackKnob.get(), l.feedback }, { fbDampKnob.get(), l.fbDamp }, { outputLevelKnob.get(), l.outputLevel },
+        { crossFeedbackWidget.get(), l.crossFeedback }, { breatheDepthKnob.get(), l.breatheDepth },
+        { &envVcaButton, l.envVca },
+    };
+
+    // Children made later in the constructor may not exist yet during an early resize.
+    for (const auto& [component, bounds] : placements)
+        if (component != nullptr)
+            component->setBounds (bounds);
+}
+
 void OrrelinAudioProcessorEditor::timerCallback()
 {
     const auto& telemetry = audioProcessor.engine.getTelemetry();
-    editorLookAndFeel.setHaloSpeed (haloSpeedForDriftIndex (read (telemetry.driftSpeedIndex)));
+    displayRatio = read (telemetry.shiftRatio);
+    displaySignal = read (telemetry.signalLevel);
+    displayLimit = read (telemetry.limitLevel);
+    displayEnvelope = read (telemetry.envelopeLevel);
+    displayDriftSpeedIndex = read (telemetry.driftSpeedIndex);
+
+    editorLookAndFeel.setHaloSpeed (haloSpeedForDriftIndex (displayDriftSpeedIndex));
+
+    if (spliceScope != nullptr)
+        spliceScope->setHeadState (read (telemetry.headPhaseA), read (telemetry.headPhaseB), read (telemetry.headGainA),
+                                   read (telemetry.headGainB), read (telemetry.spliceSpanMs), read (telemetry.spliceWindowMs));
+
+    syncPresetBox();
+    syncBreathingKnob();
     repaint();
 }
 } // namespace orrelin

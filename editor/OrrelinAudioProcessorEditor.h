@@ -95,6 +95,10 @@ public:
         void mouseExit (const juce::MouseEvent&) override;
         bool hitTest (int x, int y) override;
 
+        // Typed "nan" or "inf" would otherwise reach the parameter; such text keeps
+        // the current value. Call after the attachment has installed its parser.
+        void keepValueOnNonFiniteText();
+
         HitTestFunction hitTestFunction;
     };
 
@@ -215,6 +219,13 @@ public:
         void setHeadState (float newPhaseA, float newPhaseB, float newGainA, float newGainB,
                            float newSpanMs, float newWindowMs);
 
+        struct HeadState
+        {
+            float phaseA, phaseB, gainA, gainB, spanMs, windowMs;
+        };
+
+        HeadState getHeadState() const noexcept { return { phaseA, phaseB, gainA, gainB, spanMs, windowMs }; }
+
         // Head A's raised-cosine weight at cycle position u (0..1); head B has the rest.
         static float headAWeight (float u, float crossfadeWindowMs) noexcept;
         static juce::String headerText (float span, float window);
@@ -249,11 +260,81 @@ public:
     ~OrrelinAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
     void timerCallback() override;
 
+    // Where a step button goes from `current` among `count` programs; -1 when
+    // there is nowhere to go. An index outside the table steps in from its ends.
+    static int steppedProgram (int current, int count, int direction) noexcept;
+
 private:
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using KnobPointer = std::unique_ptr<KnobWithHalo>;
+
+    struct KnobSpec;
+    static const KnobSpec knobSpecs[];
+
+    void buildPresetBar();
+    void stepProgram (int direction);
+    void selectProgramFromBox();
+    void syncPresetBox();
+    void addKnob (KnobPointer OrrelinAudioProcessorEditor::*member);
+    void addToggle (juce::ToggleButton& button, const juce::String& tooltip, const char* paramId,
+                    std::unique_ptr<ButtonAttachment>& attachment);
+    void addChoiceBox (juce::ComboBox& box, const juce::StringArray& items, const juce::String& tooltip,
+                       const char* paramId, std::unique_ptr<ComboBoxAttachment>& attachment);
+    void updateBreathingKnob();
+    void syncBreathingKnob();
+
     OrrelinAudioProcessor& audioProcessor;
     TalvenorLookAndFeel editorLookAndFeel;
+    juce::TooltipWindow tooltipWindow { this, 400 };
+
+    juce::TextButton prevPresetButton { "<" };
+    juce::ComboBox presetBox;
+    juce::TextButton nextPresetButton { ">" };
+    juce::ToggleButton hostSyncButton { "HOST SYNC" };
+    juce::ComboBox subdivisionBox;
+    std::unique_ptr<ButtonAttachment> hostSyncAttachment;
+    std::unique_ptr<ComboBoxAttachment> subdivisionAttachment;
+
+    KnobPointer inputTrimKnob, driveKnob;
+    juce::ComboBox saturationBox;
+    juce::ToggleButton autoGainButton { "AUTO-GAIN (+1.2dB)" };
+    std::unique_ptr<ComboBoxAttachment> saturationAttachment;
+    std::unique_ptr<ButtonAttachment> autoGainAttachment;
+
+    std::unique_ptr<ConcentricPitchComponent> pitchComponent;
+    KnobPointer spliceSpanKnob, spliceWindowKnob;
+    std::unique_ptr<SpliceScopeComponent> spliceScope;
+    juce::ToggleButton semitoneSnapButton { "SEMITONE SNAP" };
+    juce::ToggleButton stereoSpreadButton { "STEREO SPREAD" };
+    juce::ToggleButton cubicDacButton { "CUBIC DAC" };
+    std::unique_ptr<ButtonAttachment> semitoneSnapAttachment, stereoSpreadAttachment, cubicDacAttachment;
+
+    KnobPointer lcDriftKnob, envSensKnob, fmRateKnob, fmDepthKnob, envToPitchKnob, envToModKnob;
+    juce::Label modLabel;
+    juce::ComboBox modDestinationBox, envSpeedBox, haloSpeedBox;
+    std::unique_ptr<ComboBoxAttachment> modDestinationAttachment, envSpeedAttachment, haloSpeedAttachment;
+
+    KnobPointer delay1Knob, delay2Knob, dryWetKnob, feedbackKnob, fbDampKnob, outputLevelKnob;
+    std::unique_ptr<CrossFeedbackWidget> crossFeedbackWidget;
+    KnobPointer breatheDepthKnob;
+    juce::ToggleButton envVcaButton { "ENV- VCA" };
+    std::unique_ptr<ButtonAttachment> breatheOnAttachment;
+
+    float displayRatio = 1.0f;
+    float displaySignal = 0.0f;
+    float displayLimit = 0.0f;
+    float displayEnvelope = 0.0f;
+    std::int32_t displayDriftSpeedIndex = 1;
+
+    // The program the preset box last showed: the box is re-selected only when
+    // the processor's program moves, so a pending choice is never undone.
+    int lastShownProgram = 0;
+
+    friend struct EditorInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrrelinAudioProcessorEditor)
 };

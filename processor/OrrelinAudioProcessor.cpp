@@ -1,5 +1,6 @@
 #include "processor/OrrelinAudioProcessor.h"
 
+#include "editor/OrrelinAudioProcessorEditor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StatePersistence.h"
 
@@ -82,7 +83,7 @@ bool OrrelinAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* OrrelinAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrrelinAudioProcessorEditor (*this);
 }
 
 bool OrrelinAudioProcessor::hasEditor() const { return true; }

@@ -1,5 +1,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include <cmath>
+
 namespace orrelin
 {
 using HitTestSlider = OrrelinAudioProcessorEditor::HitTestSlider;
@@ -45,6 +47,19 @@ void HitTestSlider::mouseExit (const juce::MouseEvent& event)
     repaint();
     if (auto* parent = getParentComponent())
         parent->repaint();
+}
+
+void HitTestSlider::keepValueOnNonFiniteText()
+{
+    auto parse = valueFromTextFunction;
+    valueFromTextFunction = [this, parse] (const juce::String& text)
+    {
+        // Judge the typed number itself: the parameter would clamp "inf" to its maximum.
+        if (! std::isfinite (text.getFloatValue()))
+            return getValue();
+        const double parsed = parse ? parse (text) : text.getDoubleValue();
+        return std::isfinite (parsed) ? parsed : getValue();
+    };
 }
 
 bool HitTestSlider::hitTest (int x, int y)

@@ -30,6 +30,7 @@ KnobWithHalo::KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juc
 
     addAndMakeVisible (slider);
     attachment = std::make_unique<SliderAttachment> (state, paramId, slider);
+    slider.keepValueOnNonFiniteText();
 }
 
 void KnobWithHalo::attachHalo (juce::AudioProcessorValueTreeState& state, const juce::String& haloParamId,

@@ -1,0 +1,401 @@
+#include "EditorTestSupport.h"
+
+#include "editor/EditorLayout.h"
+#include "engine/ParameterIds.h"
+#include "support/EngineFixtures.h"
+
+#include <atomic>
+#include <thread>
+
+namespace orrelin
+{
+// Reaches the editor's private children for the tests.
+struct EditorInspector
+{
+    explicit EditorInspector (OrrelinAudioProcessorEditor& e) : editor (e) {}
+
+    OrrelinAudioProcessorEditor& editor;
+
+    juce::ComboBox& presetBox() { return editor.presetBox; }
+    juce::TextButton& prev() { return editor.prevPresetButton; }
+    juce::TextButton& next() { return editor.nextPresetButton; }
+    juce::ToggleButton& envVca() { return editor.envVcaButton; }
+    OrrelinAudioProcessorEditor::KnobWithHalo& breatheKnob() { return *editor.breatheDepthKnob; }
+    OrrelinAudioProcessorEditor::SpliceScopeComponent& scope() { return *editor.spliceScope; }
+    OrrelinAudioProcessorEditor::ConcentricPitchComponent& pitch() { return *editor.pitchComponent; }
+    float ratio() const { return editor.displayRatio; }
+    float signal() const { return editor.displaySignal; }
+    float limit() const { return editor.displayLimit; }
+    float envelope() const { return editor.displayEnvelope; }
+
+    // Every bound control with its parameter id, as one list of (id, control).
+    std::vector<std::pair<const char*, juce::Component*>> boundControls()
+    {
+        auto& e = editor;
+        return {
+            { ids::inputTrimDb, &e.inputTrimKnob->slider }, { ids::drive, &e.driveKnob->slider },
+            { ids::driveRand, &e.driveKnob->haloSlider }, { ids::spliceSpanMs, &e.spliceSpanKnob->slider },
+            { ids::spliceSpanRand, &e.spliceSpanKnob->haloSlider }, { ids::spliceWindowMs, &e.spliceWindowKnob->slider },
+            { ids::lcDrift, &e.lcDriftKnob->slider }, { ids::envSens, &e.envSensKnob->slider },
+            { ids::fmRateHz, &e.fmRateKnob->slider }, { ids::fmDepth, &e.fmDepthKnob->slider },
+            { ids::envToPitch, &e.envToPitchKnob->slider }, { ids::envToMod, &e.envToModKnob->slider },
+            { ids::delay1Ms, &e.delay1Knob->slider }, { ids::delay1Rand, &e.delay1Knob->haloSlider },
+            { ids::delay2Ms, &e.delay2Knob->slider }, { ids::delay2Rand, &e.delay2Knob->haloSlider },
+            { ids::dryWet, &e.dryWetKnob->slider }, { ids::feedback, &e.feedbackKnob->slider },
+            { ids::feedbackRand, &e.feedbackKnob->haloSlider }, { ids::fbDampHz, &e.fbDampKnob->slider },
+            { ids::fbDampRand, &e.fbDampKnob->haloSlider }, { ids::outputLevelDb, &e.outputLevelKnob->slider },
+            { ids::fbBreatheDepth, &e.breatheDepthKnob->slider },
+            { ids::pitchRatio, &e.pitchComponent->ratioRing }, { ids::fineDetune, &e.pitchComponent->detuneKnob },
+            { ids::pitchRand, &e.pitchComponent->haloRing },
+            { ids::masterClockSync, &e.hostSyncButton }, { ids::autoGain, &e.autoGainButton },
+            { ids::semitoneSnap, &e.semitoneSnapButton }, { ids::detuneSpread, &e.stereoSpreadButton },
+            { ids::interpolationCubic, &e.cubicDacButton }, { ids::fbBreatheOn, &e.envVcaButton },
+            { ids::syncSubdiv, &e.subdivisionBox }, { ids::satFlavor, &e.saturationBox },
+            { ids::envModDest, &e.modDestinationBox }, { ids::envSpeed, &e.envSpeedBox }, { ids::driftSpeed, &e.haloSpeedBox },
+        };
+    }
+};
+} // namespace orrelin
+
+namespace
+{
+using namespace orrelin;
+using namespace orrelin::test;
+
+// Counts the program changes that reach the processor.
+class CountingProcessor : public OrrelinAudioProcessor
+{
+public:
+    void setCurrentProgram (int index) override
+    {
+        ++programCalls;
+        OrrelinAudioProcessor::setCurrentProgram (index);
+    }
+
+    int programCalls = 0;
+};
+
+void setParameter (OrrelinAudioProcessor& processor, const char* id, float plain)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+float plainValue (OrrelinAudioProcessor& processor, const char* id)
+{
+    return processor.apvts.getRawParameterValue (id)->load();
+}
+
+} // namespace
+
+namespace juce
+{
+// JUCE's own step of the message loop on Linux; the tests pump it by hand.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+void dispatchPendingMessages()
+{
+    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+TEST (EditorShell, ChildrenFollowTheLayoutAndTheSizeLimits)
+{
+    OrrelinAudioProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorInspector inspect (editor);
+    EXPECT_EQ (editor.getWidth(), 1280);
+    EXPECT_EQ (editor.getHeight(), 580);
+
+    for (const auto& size : { juce::Point<int> (1280, 580), juce::Point<int> (1020, 500), juce::Point<int> (1920, 960) })
+    {
+        editor.setSize (size.x, size.y);
+        const auto layout = EditorLayout::forSize (size.x, size.y);
+        EXPECT_EQ (inspect.scope().getBounds(), layout.spliceScope);
+        EXPECT_EQ (inspect.breatheKnob().getBounds(), layout.breatheDepth);
+        EXPECT_EQ (inspect.envVca().getBounds(), layout.envVca);
+        EXPECT_EQ (inspect.presetBox().getBounds(), layout.presetBox);
+        EXPECT_EQ (inspect.pitch().getBounds(), layout.pitch);
+    }
+
+    const std::pair<juce::Rectangle<int>, juce::Rectangle<int>> requests[] {
+        { { 0, 0, 5000, 5000 }, { 0, 0, 1920, 960 } },
+        { { 0, 0, 10, 10 }, { 0, 0, 1020, 500 } },
+        { { 0, 0, 1500, 100 }, { 0, 0, 1500, 500 } },
+    };
+    for (const auto& [request, result] : requests)
+    {
+        editor.setBoundsConstrained (request);
+        EXPECT_EQ (editor.getBounds(), result);
+    }
+}
+
+// Moves a control by hand and reports the value it was given, in the parameter's units.
+float moveControl (juce::Component& control, OrrelinAudioProcessor& processor, const char* id)
+{
+    const auto& range = processor.apvts.getParameterRange (id);
+    if (auto* slider = dynamic_cast<juce::Slider*> (&control))
+    {
+        const double target = range.snapToLegalValue (range.start + 0.3f * (range.end - range.start));
+        slider->setValue (target, juce::sendNotificationSync);
+        return (float) target;
+    }
+    if (auto* button = dynamic_cast<juce::Button*> (&control))
+    {
+        const bool on = ! button->getToggleState();
+        button->setToggleState (on, juce::sendNotificationSync);
+        return on ? 1.0f : 0.0f;
+    }
+    auto& box = dynamic_cast<juce::ComboBox&> (control);
+    const int index = box.getSelectedItemIndex() == 0 ? 1 : 0;
+    box.setSelectedItemIndex (index, juce::sendNotificationSync);
+    return (float) index;
+}
+
+float controlValue (juce::Component& control)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (&control))
+        return (float) slider->getValue();
+    if (auto* button = dynamic_cast<juce::Button*> (&control))
+        return button->getToggleState() ? 1.0f : 0.0f;
+    return (float) dynamic_cast<juce::ComboBox&> (control).getSelectedItemIndex();
+}
+
+TEST (EditorShell, EveryControlIsBoundBothWays)
+{
+    OrrelinAudioProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorInspector inspect (editor);
+    const auto controls = inspect.boundControls();
+    EXPECT_EQ (controls.size(), 37u) << "every parameter but fb_cross_x, which the routing widget binds";
+
+    for (const auto& [id, control] : controls)
+    {
+        SCOPED_TRACE (id);
+        const float given = moveControl (*control, processor, id);
+        EXPECT_NEAR (plainValue (processor, id), given, 1.0e-3f) << "control to parameter";
+
+        const auto& range = processor.apvts.getParameterRange (id);
+        const float fromHost = range.snapToLegalValue (range.start + 0.8f * (range.end - range.start));
+        setParameter (processor, id, fromHost);
+        EXPECT_NEAR (controlValue (*control), fromHost, 1.0e-3f * std::max (1.0f, range.end - range.start))
+            << "host to control";
+    }
+}
+
+TEST (EditorShell, BoxesShowTheStoredChoicesWithTheirOwnTexts)
+{
+    OrrelinAudioProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorInspector inspect (editor);
+    auto find = [&] (const char* id) { for (auto& [i, c] : inspect.boundControls()) if (juce::String (i) == id) return c; return (juce::Component*) nullptr; };
+    EXPECT_EQ (dynamic_cast<juce::ComboBox*> (find (ids::syncSubdiv))->getText(), "1/8");
+    EXPECT_EQ (dynamic_cast<juce::ComboBox*> (find (ids::driftSpeed))->getText(), "HALO: MED");
+    EXPECT_EQ (dynamic_cast<juce::ComboBox*> (find (ids::satFlavor))->getText(), "OP-AMP (75 Solid)");
+}
+
+TEST (EditorShell, TimerCopiesTelemetryIntoTheDisplays)
+{
+    OrrelinAudioProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorInspector inspect (editor);
+    auto& telemetry = const_cast<EngineTelemetry&> (processor.engine.getTelemetry());
+    auto* lookAndFeel = dynamic_cast<OrrelinAudioProcessorEditor::TalvenorLookAndFeel*> (&editor.getLookAndFeel());
+
+    publish (telemetry.shiftRatio, 1.5f);
+    publish (telemetry.signalLevel, 0.25f);
+    publish (telemetry.limitLevel, 0.75f);
+    publish (telemetry.envelopeLevel, 1.3f);
+    publish (telemetry.headPhaseA, 0.1f);
+    publish (telemetry.headPhaseB, 0.6f);
+    publish (telemetry.headGainA, 0.2f);
+    publish (telemetry.headGainB, 0.8f);
+    publish (telemetry.spliceSpanMs, 120.0f);
+    publish (telemetry.spliceWindowMs, 3.0f);
+
+    const std::pair<std::int32_t, float> speeds[] { { 0, 0.2f }, { 1, 1.0f }, { 2, 3.5f }, { 3, 1.0f }, { -1, 1.0f } };
+    for (const auto& [index, speed] : speeds)
+    {
+        publish (telemetry.driftSpeedIndex, index);
+        editor.timerCallback();
+        EXPECT_FLOAT_EQ (lookAndFeel->getHaloSpeed(), speed) << index;
+    }
+
+    EXPECT_FLOAT_EQ (inspect.ratio(), 1.5f);
+    EXPECT_FLOAT_EQ (inspect.signal(), 0.25f);
+    EXPECT_FLOAT_EQ (inspect.limit(), 0.75f);
+    EXPECT_FLOAT_EQ (inspect.envelope(), 1.3f) << "copied as is; only the drawing clamps";
+    const auto head = inspect.scope().getHeadState();
+    EXPECT_FLOAT_EQ (head.phaseA, 0.1f);
+    EXPECT_FLOAT_EQ (head.phaseB, 0.6f);
+    EXPECT_FLOAT_EQ (head.gainA, 0.2f);
+    EXPECT_FLOAT_EQ (head.gainB, 0.8f);
+    EXPECT_FLOAT_EQ (head.spanMs, 120.0f);
+    EXPECT_FLOAT_EQ (head.windowMs, 3.0f);
+}
+
+TEST (EditorShell, StepButtonsWrapAroundBothEnds)
+{
+    struct StepCase
+    {
+        int from;
+        bool forward;
+        int to;
+    };
+    const StepCase cases[] { { 0, false, 11 }, { 0, true, 1 }, { 11, true, 0 }, { 5, false, 4 } };
+
+    for (const auto& c : cases)
+    {
+        CountingProcessor processor;
+        processor.setCurrentProgram (c.from);
+        OrrelinAudioProcessorEditor editor (processor);
+        EditorInspector inspect (editor);
+
+        (c.forward ? inspect.next() : inspect.prev()).onClick();
+        editor.timerCallback();
+        dispatchPendingMessages();
+        EXPECT_EQ (processor.getCurrentProgram(), c.to) << c.from << (c.forward ? " next" : " previous");
+        EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), c.to);
+    }
+}
+
+TEST (EditorShell, StepsFromAnOutOfRangeProgramEnterAtTheEnds)
+{
+    const std::pair<bool, int> cases[] { { true, 0 }, { false, 11 } };
+    for (const auto& [forward, expected] : cases)
+    {
+        OrrelinAudioProcessor processor;
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        xml->setAttribute ("currentProgram", 99);
+        juce::MemoryBlock modified;
+        juce::AudioProcessor::copyXmlToBinary (*xml, modified);
+        processor.setStateInformation (modified.getData(), (int) modified.getSize());
+        ASSERT_EQ (processor.getCurrentProgram(), 99);
+
+        OrrelinAudioProcessorEditor editor (processor);
+        EditorInspector inspect (editor);
+        EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), -1) << "no item for program 99";
+        (forward ? inspect.next() : inspect.prev()).onClick();
+        EXPECT_EQ (processor.getCurrentProgram(), expected);
+    }
+}
+
+TEST (EditorShell, PresetBoxFollowsTheHostWithoutCallingBack)
+{
+    CountingProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorInspector inspect (editor);
+
+    processor.setCurrentProgram (6); // the host
+    processor.programCalls = 0;
+    editor.timerCallback();
+    dispatchPendingMessages();
+    EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), 6);
+    EXPECT_EQ (processor.programCalls, 0);
+}
+
+TEST (EditorShell, AChoiceSurvivesATimerTickBeforeItsCallback)
+{
+    CountingProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorInspector inspect (editor);
+
+    // The box's own pop-up and arrow keys notify asynchronously.
+    inspect.presetBox().setSelectedItemIndex (4, juce::sendNotificationAsync);
+    editor.timerCallback();
+    dispatchPendingMessages();
+    editor.timerCallback();
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+    EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), 4);
+}
+
+TEST (EditorShell, ChoosingTheCurrentProgramSendsNothing)
+{
+    CountingProcessor processor;
+    processor.setCurrentProgram (3);
+    setParameter (processor, ids::drive, 77.0f); // an edit a re-application would undo
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorInspector inspect (editor);
+    processor.programCalls = 0;
+
+    inspect.presetBox().setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (processor.programCalls, 0);
+    EXPECT_FLOAT_EQ (plainValue (processor, ids::drive), 77.0f);
+}
+
+TEST (EditorShell, BreathingKnobFollowsTheBreathingSwitchFromEverySource)
+{
+    OrrelinAudioProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorInspector inspect (editor);
+    auto expectBreathing = [&] (bool on, const char* source) {
+        EXPECT_EQ (inspect.breatheKnob().isEnabled(), on) << source;
+        EXPECT_NEAR (inspect.breatheKnob().getAlpha(), on ? 1.0f : 0.38f, 0.005f) << source; // stored as a byte
+    };
+    expectBreathing (false, "stored default");
+
+    inspect.envVca().setToggleState (true, juce::sendNotificationSync);
+    expectBreathing (true, "click");
+
+    setParameter (processor, ids::fbBreatheOn, 0.0f);
+    expectBreathing (false, "host");
+
+    processor.setCurrentProgram (8); // breathes
+    expectBreathing (true, "program");
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    processor.setCurrentProgram (0);
+    expectBreathing (false, "program without breathing");
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    editor.timerCallback();
+    expectBreathing (true, "state load");
+}
+
+TEST (EditorShell, NonFiniteTextInAValueBoxKeepsTheValue)
+{
+    OrrelinAudioProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorInspector inspect (editor);
+    auto& slider = inspect.breatheKnob().slider;
+    slider.setValue (42.0, juce::sendNotificationSync);
+
+    for (const char* text : { "nan", "inf", "-inf", "NaN %", "1e40" })
+    {
+        EXPECT_DOUBLE_EQ (slider.getValueFromText (text), 42.0) << text;
+    }
+    EXPECT_NEAR (slider.getValueFromText ("12.5"), 12.5, 1.0e-6);
+}
+
+TEST (EditorShell, OpensAndClosesRepeatedlyWhileAudioRuns)
+{
+    auto processor = makeProcessor (48000.0, 256, { { ids::feedback, 80.0f } });
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        auto buffer = makeSignal (2, 256, noise (0.5f));
+        juce::MidiBuffer midi;
+        while (running.load())
+            processor->processBlock (buffer, midi);
+    });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        ASSERT_NE (editor, nullptr);
+        editor->setSize (1020 + 40 * i, 500 + 20 * i);
+        dynamic_cast<juce::Timer&> (*editor).timerCallback();
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_EQ (image.getWidth(), editor->getWidth());
+        processor->setCurrentProgram (i % 12);
+    }
+
+    running = false;
+    audio.join();
+}
+} // namespace
