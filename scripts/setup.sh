@@ -17,6 +17,10 @@ packages=(
   libsoundtouch-dev
   # windows without a screen
   xvfb xauth
+  # the LV2 bundle in a real host: jalv on a JACK server with the dummy backend
+  jackd2 jalv
+  # the sound gallery: test phrase, compressed audio and spectrograms
+  sox
 )
 
 missing=()

@@ -1,0 +1,46 @@
+#include "HostedPlugin.h"
+
+namespace orrelin::test
+{
+namespace
+{
+std::unique_ptr<juce::AudioPluginFormat> makeFormat (PluginFormat format)
+{
+    if (format == PluginFormat::vst3)
+        return std::make_unique<juce::VST3PluginFormat>();
+
+    auto lv2 = std::make_unique<juce::LV2PluginFormat>();
+    // JUCE's LV2 host knows the standard folders only; the build's bundle is added to its world.
+    const auto folderHoldingTheBundle = juce::File (ORRELIN_LV2_BUNDLE).getParentDirectory();
+    lv2->searchPathsForPlugins (juce::FileSearchPath (folderHoldingTheBundle.getFullPathName()), false, false);
+    return lv2;
+}
+
+juce::String identifierOf (PluginFormat format)
+{
+    return format == PluginFormat::vst3 ? juce::String (ORRELIN_VST3_BUNDLE) : juce::String (ORRELIN_LV2_URI);
+}
+} // namespace
+
+const char* nameOf (PluginFormat format) { return format == PluginFormat::vst3 ? "VST3" : "LV2"; }
+
+void PrintTo (PluginFormat format, std::ostream* out) { *out << nameOf (format); }
+
+PluginHost::PluginHost (PluginFormat format)
+{
+    auto pluginFormat = makeFormat (format);
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    pluginFormat->findAllTypesForFile (descriptions, identifierOf (format));
+    if (descriptions.size() == 1)
+        found = *descriptions[0];
+
+    formats.addFormat (pluginFormat.release());
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginHost::createInstance (double sampleRate, int blockSize,
+                                                                       juce::String& error) const
+{
+    return formats.createPluginInstance (found, sampleRate, blockSize, error);
+}
+} // namespace orrelin::test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <ostream>
+
+namespace orrelin::test
+{
+enum class PluginFormat
+{
+    vst3,
+    lv2
+};
+
+const char* nameOf (PluginFormat format);
+
+// Test names and failure reports show "VST3" or "LV2".
+void PrintTo (PluginFormat format, std::ostream* out);
+
+// The built bundle of one format, found and loaded the way a DAW does it:
+// through JUCE's plug-in format classes, by bundle path (VST3) or URI (LV2).
+class PluginHost
+{
+public:
+    explicit PluginHost (PluginFormat format);
+
+    // What the host's scan reported; empty when the bundle was not found.
+    const juce::PluginDescription& description() const { return found; }
+
+    // A new instance at the given rate and block size, or nullptr with `error` set.
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize,
+                                                               juce::String& error) const;
+
+private:
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription found;
+};
+} // namespace orrelin::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace orrelin::test
+{
+// The built orrelin-render, run as a user would run it from a shell, with no
+// shell in between: each argument reaches it exactly as written.
+class RendererProcess
+{
+public:
+    // Starts the renderer with `arguments` in `folder`; its stdout and stderr go
+    // together into `transcriptPath`.
+    RendererProcess (const std::string& rendererPath, const std::vector<std::string>& arguments,
+                     const std::string& folder, const std::string& transcriptPath);
+    ~RendererProcess();
+
+    RendererProcess (const RendererProcess&) = delete;
+    RendererProcess& operator= (const RendererProcess&) = delete;
+
+    // Waits for the end; the exit code, or 128 + N after signal N.
+    int wait();
+
+    void sendSignal (int signalNumber);
+
+private:
+    pid_t pid = -1;
+    int exitCode = -1;
+};
+
+struct RunResult
+{
+    int exitCode = -1;
+    std::string transcript; // stdout and stderr, interleaved
+};
+
+// Runs the renderer to its end.
+RunResult runRenderer (const std::string& rendererPath, const std::vector<std::string>& arguments,
+                       const std::string& folder);
+} // namespace orrelin::test

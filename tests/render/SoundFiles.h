@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace orrelin::test
+{
+struct Sound
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    int bitDepth = 0;
+    bool read = false;
+};
+
+// The whole file, or a Sound with `read` false when JUCE cannot read it.
+Sound readSound (const juce::File& file);
+
+// Writes WAV or AIFF (32-bit float or 24-bit), FLAC (24-bit) or Ogg Vorbis, by the
+// file's extension.
+bool writeSound (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+
+// A deterministic phrase for comparisons: a decaying tone over quiet noise,
+// different on each channel, peaking well below the output ceiling.
+juce::AudioBuffer<float> testPhrase (int numChannels, int numSamples, double sampleRate);
+
+// The largest absolute difference from `startSample` on; infinite when the
+// shapes differ.
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int startSample = 0);
+} // namespace orrelin::test

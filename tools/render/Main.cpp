@@ -1,0 +1,265 @@
+// orrelin-render: plays sound files through the Orrelin effect offline, through
+// the same processor class and host-facing calls a plug-in host uses.
+
+#include "AudioFiles.h"
+#include "CommandLine.h"
+#include "Failure.h"
+#include "NumberText.h"
+#include "Paths.h"
+#include "PendingFile.h"
+#include "Plugin.h"
+#include "Render.h"
+#include "Settings.h"
+#include "StateFiles.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+namespace orrelin::render
+{
+namespace
+{
+std::atomic<int> stopSignal { 0 };
+
+extern "C" void noteStopSignal (int signalNumber) { stopSignal.store (signalNumber); }
+
+// Ctrl-C, a closed terminal or a kill end the render cleanly: the temporary file
+// is removed instead of being left half written.
+void watchForStopSignals()
+{
+    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (signalNumber, noteStopSignal);
+}
+
+const char* const helpText = R"(
+INPUT is a WAV, AIFF, FLAC or Ogg Vorbis file, mono or stereo. It is rendered at
+its own sample rate and is never modified. OUTPUT must end in .wav or .flac and
+gets the input's channels; it is written beside its final name under a hidden
+temporary name and renamed only when complete.
+
+Options:
+  --program P        a factory program, by index (0 to 11) or exact name
+  --set ID=VALUE     a parameter value in its own units or text, e.g.
+                     pitch_ratio=1.5, input_trim_db=-3dB, sat_flavor=TUBE,
+                     auto_gain=off; repeatable (ids: --list-params)
+  --state FILE       loads a state saved by the app's "Save current state..."
+  --save-state FILE  saves the resulting state; without INPUT and OUTPUT, only that
+  --tail SECONDS     time rendered past the input's end (default: the plug-in's
+                     reported tail, 2 s)
+  --block N          samples per processing block (default 512)
+  --bpm X            the host tempo to report (default: none, so the plug-in
+                     falls back to its own 120)
+  --bits B           16 or 24 (integer) or 32 (float, WAV only); default 32 for
+                     WAV, 24 for FLAC
+  --force            replaces an existing OUTPUT or --save-state file
+  --quiet            prints nothing but errors
+Settings apply in this order: --state, then --program, then each --set in turn.
+An option's value follows it or an '=' (--block 256, --block=256); a lone "--"
+ends the options, for file names that start with '-'.
+
+Exit codes:
+  0      done
+  1      bad usage: an unknown option, parameter id or program, a value that
+         does not parse or is out of range, an OUTPUT that is not .wav or .flac
+  2      the input or the state file cannot be used: missing, unreadable, not a
+         sound file, more than two channels, or a state that loads nothing
+  3      the output is refused or cannot be written: it exists (without
+         --force), it is the input, or its folder is missing or read-only
+  128+N  stopped by signal N (130 for Ctrl-C); nothing is left behind
+Whenever the exit code is not 0, no existing file has been changed.)";
+
+void requireNoOtherArguments (const juce::ArgumentList& arguments, const juce::String& option)
+{
+    if (arguments.size() != 1)
+        fail (badUsage, option + " takes no other arguments");
+}
+
+juce::String channelName (int numChannels) { return numChannels == 1 ? "mono" : "stereo"; }
+
+// Fails unless the finished file reads back at full length, so a write error
+// that only showed when the file was closed is not renamed into place.
+void checkWrittenLength (const juce::File& written, juce::int64 expectedLength)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (written));
+    if (reader == nullptr || reader->lengthInSamples != expectedLength)
+        fail (outputRefused, "the output came out incomplete (is the disk full?)");
+}
+
+void renderFile (juce::AudioProcessor& processor, juce::AudioFormatReader& reader, const juce::File& output,
+                 const OutputFormat& format, const RenderRequest& request)
+{
+    const double tailSeconds = request.tailSeconds.value_or (processor.getTailLengthSeconds());
+
+    RenderPlan plan;
+    plan.tailSamples = (juce::int64) std::ceil (tailSeconds * reader.sampleRate);
+    plan.blockSize = request.blockSize;
+    plan.bpm = request.bpm;
+
+    PendingFile pending (output);
+    {
+        auto writer = createWriter (pending.openStream(), format, reader.sampleRate, (int) reader.numChannels);
+        ProgressBar progress (! request.quiet);
+
+        if (! renderThrough (processor, reader, *writer, plan, progress, stopSignal))
+            fail (exitCodeAfterSignal (stopSignal.load()),
+                  "interrupted; " + output.getFullPathName().quoted() + " was not written");
+    }
+    checkWrittenLength (pending.file(), reader.lengthInSamples + plan.tailSamples);
+    pending.commit();
+
+    if (! request.quiet)
+        std::cout << "wrote " << output.getFullPathName() << ": "
+                  << formatNumber ((double) reader.lengthInSamples / reader.sampleRate) << " s of input + "
+                  << formatNumber (tailSeconds) << " s of tail, " << formatNumber (reader.sampleRate) << " Hz, "
+                  << channelName ((int) reader.numChannels) << ", " << format.describe() << std::endl;
+}
+
+// The files a render reads and writes, checked before anything is written.
+struct RenderFiles
+{
+    juce::File input;
+    juce::File output;
+    std::optional<OutputFormat> format;
+    std::optional<juce::File> savedState;
+};
+
+RenderFiles checkFiles (const RenderRequest& request)
+{
+    RenderFiles files;
+    if (request.rendersAudio())
+    {
+        files.input = fileFromArgument (request.inputPath);
+        files.output = fileFromArgument (request.outputPath);
+        files.format = chooseOutputFormat (files.output, request.bitDepth);
+        checkDestination (files.output, files.input, request.force);
+    }
+
+    if (request.saveStatePath.has_value())
+    {
+        files.savedState = fileFromArgument (*request.saveStatePath);
+        if (request.rendersAudio() && isSameFile (*files.savedState, files.output))
+            fail (badUsage, "--save-state and OUTPUT name the same file");
+        checkDestination (*files.savedState, files.input, request.force);
+    }
+    return files;
+}
+
+// Everything the plug-in judges (program, values) is judged before any file is touched.
+struct PluginSettings
+{
+    std::optional<int> program;
+    std::vector<ParameterSetting> values;
+};
+
+PluginSettings checkSettings (juce::AudioProcessor& processor, const RenderRequest& request)
+{
+    PluginSettings settings;
+    if (request.program.has_value())
+        settings.program = findProgram (processor, *request.program);
+    for (const auto& assignment : request.settings)
+        settings.values.push_back (parseSetting (processor, assignment));
+    return settings;
+}
+
+// In the documented order: the state file, then the program, then each value.
+void applySettings (juce::AudioProcessor& processor, const RenderRequest& request, const PluginSettings& settings)
+{
+    if (request.statePath.has_value())
+    {
+        const auto state = readStateFile (fileFromArgument (*request.statePath));
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    if (settings.program.has_value())
+        processor.setCurrentProgram (*settings.program);
+
+    for (const auto& value : settings.values)
+        applySetting (value);
+}
+
+void render (const juce::ArgumentList& arguments)
+{
+    const auto request = parseRenderRequest (arguments);
+    auto processor = createOrrelin();
+    const auto settings = checkSettings (*processor, request);
+    const auto files = checkFiles (request);
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (request.rendersAudio())
+    {
+        reader = openInput (files.input);
+        useChannelLayout (*processor, (int) reader->numChannels);
+    }
+
+    applySettings (*processor, request, settings);
+
+    if (reader != nullptr)
+        renderFile (*processor, *reader, files.output, *files.format, request);
+
+    if (files.savedState.has_value())
+    {
+        writeStateFile (*processor, *files.savedState);
+        if (! request.quiet)
+            std::cout << "saved the state to " << files.savedState->getFullPathName() << std::endl;
+    }
+}
+
+void addCommands (juce::ConsoleApplication& app)
+{
+    app.addDefaultCommand ({ {}, "[options] INPUT OUTPUT", "Renders INPUT through Orrelin into OUTPUT", {}, render });
+
+    // No "-h": JUCE matches a short option by its characters, so "--tail -1" would ask for help.
+    app.addCommand ({ "--help", "--help", "Prints this help", {},
+                      [&app] (const juce::ArgumentList& arguments)
+                      {
+                          std::cout << "orrelin-render renders sound files through the Orrelin effect, "
+                                       "exactly as the plug-in plays them.\n\nUsage:\n";
+                          app.printCommandList (arguments);
+                          std::cout << juce::String (helpText).trimStart() << std::endl;
+                      } });
+
+    app.addCommand ({ "--list-programs", "--list-programs", "Lists the factory programs", {},
+                      [] (const juce::ArgumentList& arguments)
+                      {
+                          requireNoOtherArguments (arguments, "--list-programs");
+                          printPrograms (*createOrrelin(), std::cout);
+                      } });
+
+    app.addCommand ({ "--list-params", "--list-params", "Lists the parameters: id, name, range, default, unit, choices",
+                      {},
+                      [] (const juce::ArgumentList& arguments)
+                      {
+                          requireNoOtherArguments (arguments, "--list-params");
+                          printParameters (*createOrrelin(), std::cout);
+                      } });
+
+}
+} // namespace
+} // namespace orrelin::render
+
+int main (int argc, char* argv[])
+{
+    using namespace orrelin::render;
+
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    watchForStopSignals();
+
+    const auto arguments = argumentsVerbatim (argc, argv);
+    juce::ConsoleApplication app;
+    addCommands (app);
+
+    return juce::ConsoleApplication::invokeCatchingFailures ([&]
+    {
+        // Only the options choose the command: a file named "--help" after "--" is a file.
+        app.findCommand (optionPart (arguments), false)->command (arguments);
+        return (int) success;
+    });
+}

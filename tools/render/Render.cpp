@@ -1,0 +1,102 @@
+#include "Render.h"
+
+#include "Failure.h"
+
+namespace orrelin::render
+{
+namespace
+{
+// The tempo a host reports while its transport runs; there is nothing else to tell.
+class FixedTempoPlayHead final : public juce::AudioPlayHead
+{
+public:
+    FixedTempoPlayHead (double bpmToReport, double sampleRateToUse) : bpm (bpmToReport), sampleRate (sampleRateToUse) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setBpm (bpm);
+        position.setIsPlaying (true);
+        position.setTimeInSamples (samplePosition);
+        position.setTimeInSeconds ((double) samplePosition / sampleRate);
+        return position;
+    }
+
+    void advance (int numSamples) { samplePosition += numSamples; }
+
+private:
+    double bpm;
+    double sampleRate;
+    juce::int64 samplePosition = 0;
+};
+
+void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize)
+{
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (sampleRate, blockSize);
+}
+} // namespace
+
+void useChannelLayout (juce::AudioProcessor& processor, int numChannels)
+{
+    const auto channels = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channels);
+    layout.outputBuses.add (channels);
+
+    if (! processor.setBusesLayout (layout))
+        fail (unusableInput, "the plug-in does not take " + juce::String (numChannels) + " channels");
+}
+
+bool renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& reader,
+                    juce::AudioFormatWriter& writer, const RenderPlan& plan, ProgressBar& progress,
+                    const std::atomic<int>& stopSignal)
+{
+    const int numChannels = (int) reader.numChannels;
+    const juce::int64 inputLength = reader.lengthInSamples;
+    const juce::int64 totalLength = inputLength + plan.tailSamples;
+
+    std::optional<FixedTempoPlayHead> playHead;
+    if (plan.bpm.has_value())
+        playHead.emplace (*plan.bpm, reader.sampleRate);
+    processor.setPlayHead (playHead.has_value() ? &*playHead : nullptr);
+
+    prepare (processor, reader.sampleRate, plan.blockSize);
+
+    juce::AudioBuffer<float> block (numChannels, plan.blockSize);
+    juce::MidiBuffer noMidi;
+    bool finished = true;
+
+    for (juce::int64 position = 0; position < totalLength; position += plan.blockSize)
+    {
+        if (stopSignal.load() != 0)
+        {
+            finished = false;
+            break;
+        }
+
+        const int length = (int) juce::jmin ((juce::int64) plan.blockSize, totalLength - position);
+        block.setSize (numChannels, length, false, false, true);
+        block.clear();
+
+        // Past the input's end the tail plays out on silence.
+        if (position < inputLength)
+            reader.read (&block, 0, (int) juce::jmin ((juce::int64) length, inputLength - position), position, true, true);
+
+        processor.processBlock (block, noMidi);
+
+        if (! writer.writeFromAudioSampleBuffer (block, 0, length))
+            fail (outputRefused, "writing the output failed (is the disk full?)");
+
+        if (playHead.has_value())
+            playHead->advance (length);
+        progress.show ((double) (position + length) / (double) totalLength);
+    }
+
+    processor.releaseResources();
+    processor.setPlayHead (nullptr);
+    return finished;
+}
+} // namespace orrelin::render

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Progress.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <optional>
+
+namespace orrelin::render
+{
+// How to play a sound through the processor, as a host would for an offline bounce.
+struct RenderPlan
+{
+    juce::int64 tailSamples = 0;
+    int blockSize = 512;
+    std::optional<double> bpm; // no play head at all without it
+};
+
+// Prepares the processor for the reader's rate and channels (mono or stereo),
+// then plays the whole input and the tail through it in blocks into the writer.
+// Returns false when a signal number arrived in `stopSignal` before the end.
+bool renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& reader,
+                    juce::AudioFormatWriter& writer, const RenderPlan& plan, ProgressBar& progress,
+                    const std::atomic<int>& stopSignal);
+
+// Sets the processor's buses to the channel count; fails with unusableInput if
+// the plug-in refuses it.
+void useChannelLayout (juce::AudioProcessor& processor, int numChannels);
+} // namespace orrelin::render
