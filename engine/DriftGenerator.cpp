@@ -48,18 +48,11 @@ float DriftGenerator::drawNormal() noexcept
     return (sum - 2.0f) * sqrtThree;
 }
 
-float DriftGenerator::next() noexcept
+void DriftGenerator::draw() noexcept
 {
-    if (countdown <= 0)
-    {
-        const float n = drawNormal();
-        walk = std::clamp (pole * walk + noiseGain * n, -walkLimit, walkLimit);
-        step = (dsp::tanh (walk) - output) / (float) samplesPerDraw;
-        countdown = samplesPerDraw;
-    }
-
-    --countdown;
-    output += step;
-    return output;
+    const float n = drawNormal();
+    walk = std::clamp (pole * walk + noiseGain * n, -walkLimit, walkLimit);
+    step = (dsp::tanh (walk) - output) / (float) samplesPerDraw;
+    countdown = samplesPerDraw;
 }
 } // namespace orrelin

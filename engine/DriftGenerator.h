@@ -22,12 +22,25 @@ public:
     // the next draw.
     void setRate (float rateHz, float sampleRate) noexcept;
 
-    float next() noexcept;
+    // Inline: the engine calls thirteen generators per sample, and between
+    // draws a call is a single addition.
+    float next() noexcept
+    {
+        if (countdown <= 0)
+            draw();
+
+        --countdown;
+        output += step;
+        return output;
+    }
+
     float getOutput() const noexcept { return output; }
 
 private:
     static constexpr int samplesPerDraw = 32;
 
+    // Takes the next step of the walk and starts a new 32-sample ramp.
+    void draw() noexcept;
     float drawNormal() noexcept;
 
     dsp::SplitMix64 rng;

@@ -140,8 +140,7 @@ public:
     {
         int i;
         const float t = locate (delaySamples, i);
-        const float y0 = at (i), y1 = at (i + 1);
-        return y0 + t * (y1 - y0);
+        return linearAt (i, t);
     }
 
     // Four-point Catmull-Rom.
@@ -149,11 +148,7 @@ public:
     {
         int i;
         const float t = locate (delaySamples, i);
-        const float ym1 = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
-        const float c1 = 0.5f * (y1 - ym1);
-        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-        const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
-        return ((c3 * t + c2) * t + c1) * t + y0;
+        return cubicAt (i, t);
     }
 
     float read (float delaySamples, bool cubic) const noexcept
@@ -161,19 +156,49 @@ public:
         return cubic ? readCubic (delaySamples) : readLinear (delaySamples);
     }
 
+    // Reads two buffers of the same size and write position at the same delay,
+    // the way read() does on each, locating the position only once.
+    static void readTwin (const RingBuffer& first, const RingBuffer& second, float delaySamples, bool cubic,
+                          float& fromFirst, float& fromSecond) noexcept
+    {
+        int i;
+        const float t = first.locate (delaySamples, i);
+        fromFirst = cubic ? first.cubicAt (i, t) : first.linearAt (i, t);
+        fromSecond = cubic ? second.cubicAt (i, t) : second.linearAt (i, t);
+    }
+
 private:
     // The position w - 1 - d goes negative right after the wrap, so it is
-    // floored as a signed number and only the integer part is masked.
+    // floored as a signed number and only the integer part is masked. Positions
+    // stay far below 2^24, where truncating to an int and stepping down for
+    // negative fractions is exactly floor, without the float floor's range checks.
     float locate (float delaySamples, int& index) const noexcept
     {
         const float d = std::clamp (delaySamples, 1.0f, (float) (mask - 4));
         const float position = (float) (writeIndex - 1) - d;
-        const float whole = std::floor (position);
-        index = (int) whole;
-        return position - whole;
+        int whole = (int) position;
+        if ((float) whole > position)
+            --whole;
+        index = whole;
+        return position - (float) whole;
     }
 
     float at (int index) const noexcept { return data[(size_t) (index & mask)]; }
+
+    float linearAt (int i, float t) const noexcept
+    {
+        const float y0 = at (i), y1 = at (i + 1);
+        return y0 + t * (y1 - y0);
+    }
+
+    float cubicAt (int i, float t) const noexcept
+    {
+        const float ym1 = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
+        const float c1 = 0.5f * (y1 - ym1);
+        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        return ((c3 * t + c2) * t + c1) * t + y0;
+    }
 
     std::vector<float> data = std::vector<float> (8, 0.0f);
     int mask = 7;

@@ -2,6 +2,10 @@
 
 #include "engine/Allpass.h"
 #include "engine/DspPrimitives.h"
+#include "engine/FastMath.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace orrelin
 {
@@ -21,6 +25,7 @@ public:
     void reset() noexcept;
 
     // Returns the wet pair and updates the feedback returns for the next sample.
+    // Defined below the class so that the engine's per-sample loop can inline it.
     dsp::StereoSample process (float inLeft, float inRight, float delay1Seconds, float delay2Seconds,
                                float feedback, float dampingHz, bool cross, bool breatheOn,
                                float breatheDepth, float envelope, bool cubic) noexcept;
@@ -29,6 +34,23 @@ public:
     float getFeedbackRight() const noexcept { return feedbackRight; }
 
 private:
+    static constexpr float dampingRedesignStepHz = 20.0f;
+    static constexpr int dampingRedesignInterval = 16;
+    static constexpr float maxLoopGain = 1.25f;
+    static constexpr float deepestDuck = 0.1f;
+    static constexpr float returnCeiling = 1.02f;
+
+    static float tapPresence (float delaySamples) noexcept
+    {
+        return std::clamp ((delaySamples - 1.0f) * 0.05f, 0.0f, 1.0f);
+    }
+
+    // Bounded to the ceiling; the small square term adds a touch of even-order colour.
+    static float softClip (float h) noexcept
+    {
+        return returnCeiling * dsp::tanh (h + 0.05f * (h * h) / (std::abs (h) + 1.0f));
+    }
+
     // Weights of the two taps: 0 for a 1-sample tap, full from 21 samples on.
     struct TapPresence
     {
@@ -42,8 +64,9 @@ private:
 
     void setSmoothingForRate() noexcept;
     void updateDampingDesign (float dampingHz) noexcept;
-    ChannelOutput processChannel (float in, dsp::RingBuffer& line, Allpass& inputDiffuser, Allpass& outputDiffuser,
-                                  float d1, float d2, TapPresence taps, bool cubic) noexcept;
+    static float diffuseInto (float in, dsp::RingBuffer& line, Allpass& inputDiffuser) noexcept;
+    static ChannelOutput mixTaps (float diffused, float tap1, float tap2, Allpass& outputDiffuser,
+                                  TapPresence taps) noexcept;
     static float loopGain (float feedback, bool breatheOn, float breatheDepth, float envelope) noexcept;
     static float returnFrom (float mixed, float gain, dsp::OnePole& damping,
                              dsp::StateVariableFilter& highpass) noexcept;
@@ -58,5 +81,91 @@ private:
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;
     float lastDampingHz = 9500.0f;
     int dampingCounter = 0;
+
+    // The corner the damping coefficients hold now: a redesign for the same
+    // corner would give the same coefficients, so it keeps them.
+    float designedDampingCornerHz = 0.0f;
 };
+
+inline dsp::StereoSample FeedbackTank::process (float inLeft, float inRight, float delay1Seconds, float delay2Seconds,
+                                                float feedback, float dampingHz, bool cross, bool breatheOn,
+                                                float breatheDepth, float envelope, bool cubic) noexcept
+{
+    const float d1 = std::max (delay1.process (sampleRate * delay1Seconds), 1.0f);
+    const float d2 = std::max (delay2.process (sampleRate * delay2Seconds), 1.0f);
+    const float crossAmount = crossMix.process (cross ? 1.0f : 0.0f);
+    updateDampingDesign (dampingHz);
+
+    const float x1 = tapPresence (d1), x2 = tapPresence (d2);
+    const TapPresence taps { x1, x2, std::max (x1, x2) };
+    const float diffusedLeft = diffuseInto (inLeft, lineLeft, inputDiffuserLeft);
+    const float diffusedRight = diffuseInto (inRight, lineRight, inputDiffuserRight);
+
+    // Both lines have the same size and are written in step, so each tap sits
+    // at the same position in both.
+    const float longestRead = (float) (lineLeft.getMask() - 4);
+    float tap1Left, tap1Right, tap2Left, tap2Right;
+    dsp::RingBuffer::readTwin (lineLeft, lineRight, std::min (d1, longestRead), cubic, tap1Left, tap1Right);
+    dsp::RingBuffer::readTwin (lineLeft, lineRight, std::min (d2, longestRead), cubic, tap2Left, tap2Right);
+
+    const ChannelOutput left = mixTaps (diffusedLeft, tap1Left, tap2Left, outputDiffuserLeft, taps);
+    const ChannelOutput right = mixTaps (diffusedRight, tap1Right, tap2Right, outputDiffuserRight, taps);
+
+    const float k = loopGain (feedback, breatheOn, breatheDepth, envelope);
+    const float mixedLeft = (1.0f - crossAmount) * left.returnSource + crossAmount * right.returnSource;
+    const float mixedRight = (1.0f - crossAmount) * right.returnSource + crossAmount * left.returnSource;
+    feedbackLeft = returnFrom (mixedLeft, k, dampingLeft, highpassLeft);
+    feedbackRight = returnFrom (mixedRight, k, dampingRight, highpassRight);
+    return { left.wet, right.wet };
+}
+
+inline void FeedbackTank::updateDampingDesign (float dampingHz) noexcept
+{
+    ++dampingCounter;
+    if (dampingCounter < dampingRedesignInterval && std::abs (dampingHz - lastDampingHz) <= dampingRedesignStepHz)
+        return;
+
+    dampingCounter = 0;
+    lastDampingHz = dampingHz;
+    const float cornerHz = std::clamp (dampingHz, 0.1f, 0.48f * sampleRate);
+    if (cornerHz != designedDampingCornerHz)
+    {
+        designedDampingCornerHz = cornerHz;
+        dampingLeft.coeff = dampingRight.coeff = std::exp (-dsp::twoPi * cornerHz / sampleRate);
+    }
+}
+
+// The partly diffused signal, written into the channel's line and returned.
+inline float FeedbackTank::diffuseInto (float in, dsp::RingBuffer& line, Allpass& inputDiffuser) noexcept
+{
+    const float diffused = 0.35f * inputDiffuser.process (in) + 0.65f * in;
+    line.write (diffused);
+    return diffused;
+}
+
+inline FeedbackTank::ChannelOutput FeedbackTank::mixTaps (float diffused, float tap1, float tap2,
+                                                          Allpass& outputDiffuser, TapPresence taps) noexcept
+{
+    // Faded-out taps hand their share back to the diffused signal.
+    const float tapMix = (taps.first * tap1 + taps.second * tap2) / std::max (taps.first + taps.second, 1.0f);
+    const float wet = tapMix * 0.5f * taps.either + (1.0f - 0.5f * taps.either) * diffused;
+
+    // Without taps the loop still closes through the 1-sample read of tap 1.
+    const float source = (0.55f * tap1 + 0.45f * tap2) * taps.either + (1.0f - taps.either) * tap1;
+    return { wet, outputDiffuser.process (source) };
+}
+
+// The duck never takes the loop below a tenth of its set gain.
+inline float FeedbackTank::loopGain (float feedback, bool breatheOn, float breatheDepth, float envelope) noexcept
+{
+    const bool ducking = breatheOn && breatheDepth > 0.0f;
+    const float duck = ducking ? std::clamp (1.0f - breatheDepth * envelope * 0.85f, deepestDuck, 1.0f) : 1.0f;
+    return std::clamp (feedback, 0.0f, maxLoopGain) * duck;
+}
+
+inline float FeedbackTank::returnFrom (float mixed, float gain, dsp::OnePole& damping, dsp::StateVariableFilter& highpass) noexcept
+{
+    damping.state = (1.0f - damping.coeff) * gain * mixed + damping.coeff * damping.state;
+    return softClip (highpass.processHighpass (damping.state));
+}
 } // namespace orrelin

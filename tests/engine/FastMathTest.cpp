@@ -1,3 +1,4 @@
+#include "engine/DspPrimitives.h"
 #include "engine/FastMath.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -50,6 +52,43 @@ TEST (FastTanh, KeepsTheEdgesOfTheStandardFunction)
     EXPECT_EQ (orrelin::dsp::tanh (1.0e30f), 1.0f);
     EXPECT_EQ (orrelin::dsp::tanh (-std::numeric_limits<float>::infinity()), -1.0f);
     EXPECT_TRUE (std::isnan (orrelin::dsp::tanh (std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST (QuarterTurn, StaysWithinAnUlpOfTheStandardFunctions)
+{
+    std::int64_t worstSine = 0, worstCosine = 0, worstDouble = 0;
+    auto check = [&] (float angle) {
+        const auto turn = orrelin::dsp::sinCosQuarterTurn (angle);
+        worstSine = std::max (worstSine, ulpDistance (turn.sine, std::sin (angle)));
+        worstCosine = std::max (worstCosine, ulpDistance (turn.cosine, std::cos (angle)));
+        worstDouble = std::max (worstDouble, ulpDistance (turn.cosineOfDouble, std::cos (2.0f * angle)));
+    };
+
+    // The shifter's angles: pi M / 2 for M in [0, 1], dense, plus geometric
+    // steps down to the smallest normal numbers, plus the very ends.
+    const float top = orrelin::dsp::pi / 2.0f;
+    for (int i = 0; i <= 4000000; ++i)
+        check (top * ((float) i / 4000000.0f));
+    for (float a = std::numeric_limits<float>::min(); a < top; a *= 1.0001f)
+        check (a);
+    for (float a = top, i = 0; i < 100000; ++i, a = std::nextafter (a, 0.0f))
+        check (a);
+    EXPECT_LE (worstSine, 1);
+    EXPECT_LE (worstCosine, 1);
+    EXPECT_LE (worstDouble, 1);
+}
+
+TEST (QuarterTurn, IsExactAtTheEnds)
+{
+    const auto zero = orrelin::dsp::sinCosQuarterTurn (0.0f);
+    EXPECT_EQ (zero.sine, 0.0f);
+    EXPECT_EQ (zero.cosine, 1.0f);
+    EXPECT_EQ (zero.cosineOfDouble, 1.0f);
+    const float top = orrelin::dsp::pi / 2.0f;
+    const auto quarter = orrelin::dsp::sinCosQuarterTurn (top);
+    EXPECT_EQ (quarter.sine, std::sin (top));
+    EXPECT_EQ (quarter.cosine, std::cos (top));
+    EXPECT_EQ (quarter.cosineOfDouble, std::cos (2.0f * top));
 }
 
 int calls = 0;
