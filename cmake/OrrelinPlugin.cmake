@@ -49,6 +49,13 @@ target_compile_definitions(Orrelin
         JUCE_REPORT_APP_USAGE=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
+# A checked build logs every JUCE assertion even with optimisation on, so that
+# the tests can fail on any assertion the product trips.
+option(ORRELIN_LOG_ASSERTIONS "Log JUCE assertions in optimised builds (for test runs)" OFF)
+if(ORRELIN_LOG_ASSERTIONS)
+    target_compile_definitions(Orrelin PUBLIC JUCE_LOG_ASSERTIONS=1)
+endif()
+
 target_link_libraries(Orrelin
     PRIVATE
         juce::juce_audio_utils

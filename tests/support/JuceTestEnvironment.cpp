@@ -2,16 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
+// In a build that logs JUCE's assertions, turns each one into a test failure when
+// ORRELIN_FAIL_ON_JUCE_ASSERTION is set, so a run proves that nothing tripped one.
+class AssertionTrap : public juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure"))
+            ADD_FAILURE() << message;
+    }
+};
+
 // Brings up JUCE's message manager once for the whole test binary.
 class JuceEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juce.reset(); }
+    void SetUp() override
+    {
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        if (std::getenv ("ORRELIN_FAIL_ON_JUCE_ASSERTION") != nullptr)
+            juce::Logger::setCurrentLogger (&trap);
+    }
+
+    void TearDown() override
+    {
+        juce::Logger::setCurrentLogger (nullptr);
+        juce.reset();
+    }
 
 private:
+    AssertionTrap trap;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 
