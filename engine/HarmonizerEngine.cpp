@@ -193,7 +193,8 @@ void HarmonizerEngine::setSmootherTargets (const BlockValues& v) noexcept
     smoothers[lcS].setTargetValue (percent (v[lcDrift]));
 }
 
-SmoothedControls HarmonizerEngine::advanceSmoothers() noexcept
+// Fifteen one-line ramps: forced inline, since the compiler otherwise keeps the call in the sample loop.
+[[gnu::always_inline]] inline SmoothedControls HarmonizerEngine::advanceSmoothers() noexcept
 {
     SmoothedControls s;
     s.inputGain = smoothers[inputGainS].getNextValue();
