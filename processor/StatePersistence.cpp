@@ -46,6 +46,10 @@ bool isNameChar (char c)
            || c == ':' || c == '.';
 }
 
+// A name must begin with one of these; JUCE parses other names but rejects them
+// as invalid XML names, and no saved state contains one.
+bool isNameStartChar (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+
 // Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when
 // there is none.
 std::size_t utf8SequenceLength (std::string_view bytes)
@@ -133,7 +137,7 @@ private:
     enum class StartTag { malformed, open, selfClosing };
 
     bool startsWith (std::string_view s) const { return text.substr (position, s.size()) == s; }
-    bool atStartTag() const { return startsWith ("<") && position + 1 < text.size() && isNameChar (text[position + 1]); }
+    bool atStartTag() const { return startsWith ("<") && position + 1 < text.size() && isNameStartChar (text[position + 1]); }
 
     // One character of free text. JUCE's UTF-8 decoder reads stray continuation
     // bytes and overlong forms as ASCII ("\xbc" is '<'), and a NUL ends its input:
@@ -169,6 +173,8 @@ private:
 
     bool skipName()
     {
+        if (position >= text.size() || ! isNameStartChar (text[position]))
+            return false;
         const auto start = position;
         while (position < text.size() && isNameChar (text[position]))
             ++position;
@@ -351,7 +357,9 @@ std::optional<RestoredState> readState (const void* data, int sizeInBytes,
         return std::nullopt;
 
     const auto text = blockText (data, sizeInBytes);
-    if (! text.has_value() || ! isParseableStateText (text->data(), text->size()))
+    // JUCE's own UTF-8 check comes first too: its decoder asserts on text that fails it.
+    if (! text.has_value() || ! juce::CharPointer_UTF8::isValidString (text->data(), (int) text->size())
+        || ! isParseableStateText (text->data(), text->size()))
         return std::nullopt;
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
