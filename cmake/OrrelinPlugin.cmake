@@ -24,6 +24,16 @@ juce_add_plugin(Orrelin
     LV2URI "${ORRELIN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# JUCE's LV2 wrapper writes a choice's scale points as normalised values beside
+# its plain index range, so an LV2 host that picks a choice by its label sends
+# the wrong index. POST_BUILD commands run in the order they are added, so this
+# runs right after juce_add_plugin's juce_lv2_helper step has written dsp.ttl.
+add_custom_command(TARGET Orrelin_LV2 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}"
+        "-DTTL=$<TARGET_FILE_DIR:Orrelin_LV2>/dsp.ttl"
+        -P "${CMAKE_CURRENT_LIST_DIR}/FixLv2ScalePoints.cmake"
+    VERBATIM)
+
 # Every source of the product: the processor, the engine and the editor.
 file(GLOB_RECURSE ORRELIN_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp"

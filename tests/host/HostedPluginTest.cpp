@@ -138,10 +138,10 @@ void deliverChanges (juce::AudioPluginInstance& plugin)
     plugin.processBlock (nothing, midi);
 }
 
-// A choice is given by its index. JUCE 7.0.5 writes an LV2 choice's scale points
-// as normalised values beside a plain range, so an LV2 host matches labels to the
-// wrong values; the position of the index on the host's slider reaches both
-// formats intact.
+// A choice is given by its index, as orrelin-render takes it, while both hosts
+// parse a choice's text as its label; the position of the index on the host's
+// slider means the same choice in both formats. Picking by label is tested on
+// its own in HostedLv2ChoicesTest.cpp.
 void setAsText (juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     if (parameter.isDiscrete() && ! parameter.isBoolean())
