@@ -11,6 +11,8 @@ jobs="${ORRELIN_JOBS:-2}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+    # ORRELIN_CMAKE_ARGS: extra configure options, split on spaces.
+    # shellcheck disable=SC2086
+    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release ${ORRELIN_CMAKE_ARGS:-}
 fi
 cmake --build "$build_dir" -j "$jobs" "$@"
