@@ -31,16 +31,6 @@ struct EngineRig
     HarmonizerEngine engine;
 };
 
-bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
 // Settings that exercise every branch of the chain at once.
 const Settings busySettings {
     { "master_clock_sync", 1 }, { "drive", 70 }, { "drive_rand", 80 }, { "sat_flavor", 2 },

@@ -105,14 +105,6 @@ juce::AudioBuffer<float> renderSynced (juce::AudioPlayHead* playHead)
     return audio;
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (channel, i) != b.getSample (channel, i))
-                return false;
-    return true;
-}
 
 TEST (ProcessorShell, EngineSeesTheHostTempoOr120)
 {
@@ -120,10 +112,10 @@ TEST (ProcessorShell, EngineSeesTheHostTempoOr120)
         notANumber (std::numeric_limits<double>::quiet_NaN());
 
     const auto reference = renderSynced (&at120);
-    EXPECT_TRUE (identical (renderSynced (nullptr), reference)) << "no play head";
-    EXPECT_TRUE (identical (renderSynced (&noTempo), reference)) << "play head without tempo";
-    EXPECT_TRUE (identical (renderSynced (&notANumber), reference)) << "NaN tempo";
-    EXPECT_FALSE (identical (renderSynced (&at90), reference)) << "the tempo must matter when synced";
+    EXPECT_TRUE (bitIdentical (renderSynced (nullptr), reference)) << "no play head";
+    EXPECT_TRUE (bitIdentical (renderSynced (&noTempo), reference)) << "play head without tempo";
+    EXPECT_TRUE (bitIdentical (renderSynced (&notANumber), reference)) << "NaN tempo";
+    EXPECT_FALSE (bitIdentical (renderSynced (&at90), reference)) << "the tempo must matter when synced";
 }
 
 // Lets a test force a layout that the real processor refuses, as a careless host might.

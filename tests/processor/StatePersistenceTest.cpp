@@ -115,14 +115,6 @@ juce::AudioBuffer<float> render (OrrelinAudioProcessor& processor)
     return audio;
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (channel, i) != b.getSample (channel, i))
-                return false;
-    return true;
-}
 
 TEST (StateBlock, WrapsOneLineOfXmlHoldingEveryParameterAndTheProgram)
 {
@@ -220,7 +212,7 @@ TEST (StateBlock, RestoredProcessorSoundsIdentical)
     loadState (restored, saveState (original));
 
     EXPECT_EQ (plainValues (restored), plainValues (original));
-    EXPECT_TRUE (identical (render (restored), render (original)));
+    EXPECT_TRUE (bitIdentical (render (restored), render (original)));
 }
 
 TEST (StateBlock, StandaloneStateFileAndSettingsTextCarryTheSameBlock)

@@ -1,6 +1,7 @@
 #include "support/EngineFixtures.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -71,4 +72,14 @@ std::function<float (int, int)> noise (float amplitude, std::uint64_t seed)
 }
 
 bool isSubnormal (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }
+
+bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
 } // namespace orrelin::test

@@ -31,4 +31,7 @@ void processInBlocks (HarmonizerEngine& engine, juce::AudioProcessorValueTreeSta
 std::function<float (int, int)> noise (float amplitude, std::uint64_t seed = 1);
 
 bool isSubnormal (float x);
+
+// Same shape and the same bits in every sample.
+bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 } // namespace orrelin::test
