@@ -43,4 +43,30 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::createInstance (double sa
 {
     return formats.createPluginInstance (found, sampleRate, blockSize, error);
 }
+
+namespace
+{
+// JUCE's VST3 wrapper lists the program selector as one more parameter; a DAW
+// shows it with the programs, not with the plug-in's controls.
+bool isProgramSelector (juce::AudioPluginInstance& plugin, const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (100) == "Program" && parameter.getNumSteps() == plugin.getNumPrograms();
+}
+} // namespace
+
+std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
+{
+    std::vector<juce::AudioProcessorParameter*> own;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter() && ! isProgramSelector (plugin, *parameter))
+            own.push_back (parameter);
+    return own;
+}
+
+void deliverChanges (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> nothing (plugin.getTotalNumInputChannels(), 0);
+    juce::MidiBuffer midi;
+    plugin.processBlock (nothing, midi);
+}
 } // namespace orrelin::test

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace orrelin::test
 {
@@ -36,4 +37,13 @@ private:
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription found;
 };
+
+// The plug-in's own parameters, without those a format wrapper adds for the
+// host (a bypass switch, a program selector).
+std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin);
+
+// An empty block: the host and the plug-in exchange queued parameter changes
+// without playing any audio. A DAW delivers a program change and the knob moves
+// made after it in separate blocks; in one block, the program would win.
+void deliverChanges (juce::AudioPluginInstance& plugin);
 } // namespace orrelin::test

@@ -78,24 +78,6 @@ const char* nameOfParameter (const juce::String& id)
     return "";
 }
 
-// JUCE's VST3 wrapper lists the program selector as one more parameter; a DAW
-// shows it with the programs, not with the plug-in's controls.
-bool isProgramSelector (juce::AudioPluginInstance& plugin, const juce::AudioProcessorParameter& parameter)
-{
-    return parameter.getName (100) == "Program" && parameter.getNumSteps() == plugin.getNumPrograms();
-}
-
-// The plug-in's own parameters, without those a format wrapper adds for the
-// host (a bypass switch, a program selector).
-std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
-{
-    std::vector<juce::AudioProcessorParameter*> own;
-    for (auto* parameter : plugin.getParameters())
-        if (parameter != plugin.getBypassParameter() && ! isProgramSelector (plugin, *parameter))
-            own.push_back (parameter);
-    return own;
-}
-
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* parameter : ownParameters (plugin))
@@ -127,16 +109,6 @@ struct Settings
     int program = -1; // index into programNames; -1 leaves the fresh instance's values
     std::vector<std::pair<const char*, const char*>> values; // (id, text)
 };
-
-// An empty block: the host and the plug-in exchange queued parameter changes
-// without playing any audio. A DAW delivers a program change and the knob moves
-// made after it in separate blocks; in one block, the program would win.
-void deliverChanges (juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> nothing (plugin.getTotalNumInputChannels(), 0);
-    juce::MidiBuffer midi;
-    plugin.processBlock (nothing, midi);
-}
 
 // A choice is given by its index, as orrelin-render takes it, while both hosts
 // parse a choice's text as its label; the position of the index on the host's

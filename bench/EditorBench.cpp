@@ -1,0 +1,163 @@
+// The editor's drawing cost and the memory each plug-in instance takes.
+//
+// editorFrame: one full repaint of the whole editor into an image, headless, as
+// the window's peer asks for it, at the default and the largest size. The
+// editor's timer repaints everything 30 times a second while audio runs, so the
+// time per frame is its share of a core. editorTickAndFrame adds the timer's own
+// work (reading the engine's telemetry) and a block of audio between frames, so
+// the meters, halos and splice monitor have something new to draw.
+//
+// memoryPerInstance: resident memory per prepared processor and per editor
+// painted once, from the growth of the process over several of each.
+
+#include "ProcessMeasures.h"
+#include "editor/OrrelinAudioProcessorEditor.h"
+#include "support/EngineFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace orrelin;
+using namespace orrelin::test;
+using namespace orrelin::bench;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+void ensureJuceGui()
+{
+    // Never destroyed: JUCE's singletons must outlive every benchmark, and
+    // tearing them down among other static objects at exit corrupts the heap.
+    [[maybe_unused]] static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+}
+
+// A plucked A3 with a fifth, retriggered every half second.
+void fillPhrase (juce::AudioBuffer<float>& block, long long startSample)
+{
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const double t = (double) (startSample + i) / sampleRate;
+        const double x = std::exp (-6.0 * std::fmod (t, 0.5))
+                         * (0.35 * std::sin (2.0 * M_PI * 220.0 * t) + 0.2 * std::sin (2.0 * M_PI * 330.0 * t));
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            block.setSample (channel, i, (float) x);
+    }
+}
+
+// A processor playing a lively program, its editor open at the given size.
+struct OpenEditor
+{
+    OpenEditor (int width, int height)
+    {
+        ensureJuceGui();
+        processor = makeProcessor (sampleRate, blockSize);
+        processor->setCurrentProgram (2);
+        editor.reset (processor->createEditor());
+        editor->setSize (width, height);
+        for (int b = 0; b < 200; ++b)
+            playBlock();
+        tick();
+    }
+
+    void playBlock()
+    {
+        fillPhrase (block, played);
+        processor->processBlock (block, midi);
+        played += blockSize;
+    }
+
+    void tick() { dynamic_cast<juce::Timer&> (*editor).timerCallback(); }
+
+    std::unique_ptr<OrrelinAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::AudioBuffer<float> block { 2, blockSize };
+    juce::MidiBuffer midi;
+    long long played = 0;
+};
+
+void reportFrames (benchmark::State& state)
+{
+    // Seconds per frame, printed with an SI prefix ("4.2m" is 4.2 ms).
+    state.counters["per_frame"] = benchmark::Counter ((double) state.iterations(),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void editorFrame (benchmark::State& state)
+{
+    OpenEditor open ((int) state.range (0), (int) state.range (1));
+    juce::Image frame (juce::Image::ARGB, open.editor->getWidth(), open.editor->getHeight(), true);
+    juce::Graphics g (frame);
+    for (auto _ : state)
+    {
+        open.editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (frame.getPixelAt (0, 0));
+    }
+    reportFrames (state);
+}
+BENCHMARK (editorFrame)->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
+
+void editorTickAndFrame (benchmark::State& state)
+{
+    OpenEditor open ((int) state.range (0), (int) state.range (1));
+    juce::Image frame (juce::Image::ARGB, open.editor->getWidth(), open.editor->getHeight(), true);
+    juce::Graphics g (frame);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        open.playBlock();
+        state.ResumeTiming();
+        open.tick();
+        open.editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (frame.getPixelAt (0, 0));
+    }
+    reportFrames (state);
+}
+BENCHMARK (editorTickAndFrame)->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
+
+void memoryPerInstance (benchmark::State& state)
+{
+    constexpr int instances = 8;
+    ensureJuceGui();
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<OrrelinAudioProcessor>> processors;
+        std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+        juce::Image frame (juce::Image::ARGB, 1280, 580, true);
+        // What every instance shares (typefaces, glyph caches, the factory
+        // programs) is made by this first one and not counted.
+        const OpenEditor first (1280, 580);
+        {
+            juce::Graphics g (frame);
+            first.editor->paintEntireComponent (g, true);
+        }
+
+        const long atStart = residentBytes();
+        for (int i = 0; i < instances; ++i)
+        {
+            processors.push_back (makeProcessor (sampleRate, blockSize));
+            juce::AudioBuffer<float> audio (2, blockSize);
+            fillPhrase (audio, 0);
+            juce::MidiBuffer midi;
+            processors.back()->processBlock (audio, midi);
+        }
+        const long withProcessors = residentBytes();
+        for (auto& processor : processors)
+        {
+            editors.emplace_back (processor->createEditor());
+            juce::Graphics g (frame);
+            editors.back()->paintEntireComponent (g, true);
+        }
+        const long withEditors = residentBytes();
+
+        state.counters["processor_MiB"] = (double) (withProcessors - atStart) / instances / (1 << 20);
+        state.counters["editor_MiB"] = (double) (withEditors - withProcessors) / instances / (1 << 20);
+        state.counters["instance_with_editor_MiB"] = (double) (withEditors - atStart) / instances / (1 << 20);
+    }
+}
+BENCHMARK (memoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
+} // namespace
