@@ -116,7 +116,7 @@ public:
     // Allocates; call from prepare only.
     void setSize (int powerOfTwoSize)
     {
-        data.assign ((size_t) powerOfTwoSize, 0.0f);
+        data.assign ((size_t) (powerOfTwoSize + guardLength), 0.0f);
         mask = powerOfTwoSize - 1;
         writeIndex = 0;
     }
@@ -133,6 +133,8 @@ public:
     void write (float x) noexcept
     {
         data[(size_t) writeIndex] = x;
+        if (writeIndex < guardLength)
+            data[(size_t) (writeIndex + mask + 1)] = x;
         writeIndex = (writeIndex + 1) & mask;
     }
 
@@ -183,24 +185,30 @@ private:
         return position - (float) whole;
     }
 
-    float at (int index) const noexcept { return data[(size_t) (index & mask)]; }
+    // The first guardLength samples are mirrored past the end of the ring, so
+    // the points of one read follow each other in memory even across the wrap.
+    static constexpr int guardLength = 3;
+
+    const float* pointsFrom (int firstIndex) const noexcept { return data.data() + (firstIndex & mask); }
 
     float linearAt (int i, float t) const noexcept
     {
-        const float y0 = at (i), y1 = at (i + 1);
+        const float* y = pointsFrom (i);
+        const float y0 = y[0], y1 = y[1];
         return y0 + t * (y1 - y0);
     }
 
     float cubicAt (int i, float t) const noexcept
     {
-        const float ym1 = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
+        const float* y = pointsFrom (i - 1);
+        const float ym1 = y[0], y0 = y[1], y1 = y[2], y2 = y[3];
         const float c1 = 0.5f * (y1 - ym1);
         const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
         const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
         return ((c3 * t + c2) * t + c1) * t + y0;
     }
 
-    std::vector<float> data = std::vector<float> (8, 0.0f);
+    std::vector<float> data = std::vector<float> (8 + guardLength, 0.0f);
     int mask = 7;
     int writeIndex = 0;
 };

@@ -215,6 +215,27 @@ void HarmonizerEngine::setSmootherTargets (const BlockValues& v) noexcept
     return s;
 }
 
+SmoothedControls HarmonizerEngine::settledControls() const noexcept
+{
+    SmoothedControls s;
+    s.inputGain = smoothers[inputGainS].getTargetValue();
+    s.drive = smoothers[driveS].getTargetValue();
+    s.ratio = smoothers[ratioS].getTargetValue();
+    s.detuneCents = smoothers[detuneS].getTargetValue();
+    s.spanSeconds = smoothers[spanS].getTargetValue();
+    s.windowSeconds = smoothers[windowS].getTargetValue();
+    s.delay1Seconds = smoothers[delay1S].getTargetValue();
+    s.delay2Seconds = smoothers[delay2S].getTargetValue();
+    s.feedback = smoothers[feedbackS].getTargetValue();
+    s.wet = smoothers[wetS].getTargetValue();
+    s.outputGain = smoothers[outputGainS].getTargetValue();
+    s.fmDepth = smoothers[fmDepthS].getTargetValue();
+    s.envToPitch = smoothers[envToPitchS].getTargetValue();
+    s.envToMod = smoothers[envToModS].getTargetValue();
+    s.lcDrift = smoothers[lcS].getTargetValue();
+    return s;
+}
+
 float HarmonizerEngine::nextFm (float depth) noexcept
 {
     fmPhase += switches.fmIncrement;
@@ -241,12 +262,20 @@ void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioPro
     float shiftRatio = 1.0f;
     float envelope = 0.0f;
 
+    // Ramps start only when a block sets new targets. A block that starts with
+    // every ramp finished keeps each knob at its target throughout, which is
+    // what stepping the ramps would return sample by sample.
+    const bool ramping = std::any_of (smoothers.begin(), smoothers.end(),
+                                      [] (const Smoother& s) { return s.isSmoothing(); });
+    SmoothedControls knobs = settledControls();
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float inLeft = sanitizedInput (left[i]);
         const float inRight = right != nullptr ? sanitizedInput (right[i]) : inLeft;
 
-        const SmoothedControls knobs = advanceSmoothers();
+        if (ramping)
+            knobs = advanceSmoothers();
         const float driveNow = controlLaw.drive (knobs, block);
 
         const InputStageOutput stage = inputStage.process (inLeft, inRight, tank.getFeedbackLeft(), tank.getFeedbackRight(),

@@ -80,6 +80,7 @@ private:
     BlockControls takeBlock (const BlockValues& values, double bpm) noexcept;
     void setSmootherTargets (const BlockValues& values) noexcept;
     SmoothedControls advanceSmoothers() noexcept;
+    SmoothedControls settledControls() const noexcept;
     float nextFm (float depth) noexcept;
     void publishTelemetry (const BlockValues& values, float shiftRatio, float envelope) noexcept;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orrelin
 {
@@ -101,6 +102,10 @@ private:
     float tapeAttack = 0.0f;
     float cachedPreGain = 1.0f;
     float cachedLoudness = 1.0f; // 1^0.7
+    // The shape of the last drive setting; an amount of NaN matches no call.
+    DriveShape cachedShape { std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f, 0.0f, 0 };
+    int cachedFlavour = -1;
+    bool cachedAutoGain = false;
     float tapeRelease = 0.0f;
 
     float gateThreshold = 0.0f;
@@ -160,9 +165,16 @@ inline float InputStage::loudnessOf (float preGain) noexcept
     return cachedLoudness;
 }
 
+// The drive usually holds still for many samples, and the shape then stays
+// what it was; the make-up gain's division is the costly step.
 inline InputStage::DriveShape InputStage::shapeFor (float amount, int flavour, bool autoGain) noexcept
 {
-    DriveShape shape;
+    if (amount == cachedShape.amount && flavour == cachedFlavour && autoGain == cachedAutoGain)
+        return cachedShape;
+
+    cachedFlavour = flavour;
+    cachedAutoGain = autoGain;
+    DriveShape& shape = cachedShape;
     shape.amount = amount;
     shape.preGain = 1.0f + 0.6f * amount + 3.6f * (amount * amount);
     shape.makeUp = autoGain ? (1.0f + 0.1f * (amount * amount)) / loudnessOf (shape.preGain) : 1.0f;

@@ -80,8 +80,10 @@ private:
     float windowFadeWidth = 0.0f;
 };
 
-inline float SpliceShifter::process (float x, float ratio, float spanSeconds, float windowSeconds,
-                                     bool cubic) noexcept
+// Forced inline: the engine runs two of these per sample, and the compiler
+// otherwise leaves both as calls in its sample loop.
+[[gnu::always_inline]] inline float SpliceShifter::process (float x, float ratio, float spanSeconds,
+                                                            float windowSeconds, bool cubic) noexcept
 {
     const float g = std::clamp (ratio, minRatio, maxRatio);
     updateLowpassDesign (g, cubic);

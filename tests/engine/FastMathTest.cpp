@@ -45,6 +45,28 @@ TEST (FastTanh, StaysWithinTwoUlpsOfTheStandardFunction)
     EXPECT_LE (worst, 2) << "at " << worstAt;
 }
 
+TEST (FastTanh, ExpMinusOneHoldsFarMorePrecisionThanAFloatNeeds)
+{
+    // The tanh argument range doubled, stepped so that every entry of the
+    // 2^(j/128) table and every remainder in between is visited many times.
+    double worst = 0.0, worstAt = 0.0;
+    for (int i = -1800000; i <= 1800000; ++i)
+    {
+        const double t = (double) i * 1.0e-5 + 3.0e-12 * (double) (i % 7);
+        const double expected = std::expm1 (t);
+        if (expected == 0.0)
+            continue;
+        const double error = std::abs (orrelin::dsp::detail::expMinusOne (t) - expected) / std::abs (expected);
+        if (error > worst)
+        {
+            worst = error;
+            worstAt = t;
+        }
+    }
+    // A float ulp is 1.2e-7 relative: an error this small almost never moves a rounding.
+    EXPECT_LT (worst, 1.0e-11) << "at " << worstAt;
+}
+
 TEST (FastTanh, KeepsTheEdgesOfTheStandardFunction)
 {
     EXPECT_EQ (orrelin::dsp::tanh (0.0f), 0.0f);
