@@ -76,7 +76,10 @@ inline double expMinusOne (double t) noexcept
     const double n = shifted - roundingShift;
     const std::int64_t steps = bitsOf (shifted) - bitsOf (roundingShift);
     const double r = (t - n * stepHigh) - n * stepLow;
-    const double scale = fromBits (bitsOf (exp2Fractions[steps & 127]) + ((steps >> 7) << 52));
+    // The whole steps go into the exponent field; shifted as unsigned, since a
+    // left shift of a negative number is undefined.
+    const auto exponentSteps = static_cast<std::int64_t> (static_cast<std::uint64_t> (steps >> 7) << 52);
+    const double scale = fromBits (bitsOf (exp2Fractions[steps & 127]) + exponentSteps);
 
     const double r2 = r * r;
     const double p = r + r2 * ((1.0 / 2.0 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0));
