@@ -307,6 +307,22 @@ std::set<juce::String> idsOfChildren (const juce::ValueTree& tree)
     return ids;
 }
 
+// JUCE's number reader overflows an int on an exponent of many digits. Such a
+// number is 0 or beyond any float, and no saved state writes one.
+bool hasOverlongExponent (const juce::String& text)
+{
+    const auto exponent = text.indexOfAnyOf ("eE");
+    if (exponent < 0)
+        return false;
+    auto digits = text.substring (exponent + 1).trimCharactersAtStart ("+-");
+    return digits.initialSectionContainingOnly ("0123456789").length() > 4;
+}
+
+bool isUsableValue (const juce::var& value)
+{
+    return ! hasOverlongExponent (value.toString()) && std::isfinite ((float) value);
+}
+
 // "nan" or "inf" would reach the parameter as a non-finite value and silence the
 // engine; without its value the parameter takes its default, as JUCE does for a
 // child that has none. The property is read as JUCE reads it, as a float.
@@ -317,7 +333,7 @@ void dropNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValue
         if (parameters.getParameter (child.getProperty (idProperty).toString()) == nullptr)
             continue;
         // An element may carry "value" twice; JUCE reads the first.
-        while (child.hasProperty (valueProperty) && ! std::isfinite ((float) child.getProperty (valueProperty)))
+        while (child.hasProperty (valueProperty) && ! isUsableValue (child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
     }
 }

@@ -344,6 +344,8 @@ TEST (StateLoading, HostileBlocksChangeNothingOrOnlyWhatTheyValidlySay)
         { "value inf", withDrive ("inf"), { { "drive", driveDefault } }, 2 },
         { "value -inf", withDrive ("-inf"), { { "drive", driveDefault } }, 2 },
         { "value beyond float range", withDrive ("1e40"), { { "drive", driveDefault } }, 2 },
+        { "value with an exponent too long to read", withDrive ("1e4061035150"), { { "drive", driveDefault } }, 2 },
+        { "value with a long negative exponent", withDrive ("5e-0000099999"), { { "drive", driveDefault } }, 2 },
         { "value abc reads as 0", withDrive ("abc"), { { "drive", 0 } }, 2 },
         { "value given twice, both nan", programTwoWith ("<PARAM id=\"drive\" value=\"nan\" value=\"nan\"/>"),
           { { "drive", driveDefault } }, 2 },
