@@ -2,21 +2,41 @@
 # Sets up the machine, builds everything and runs every test through ctest.
 # Tests that need a window start their own virtual display (xvfb-run).
 #
-# Before that, the unit tests also run in a checked build, where any JUCE
-# assertion the product trips fails the test that tripped it.
+# Before that, two extra trees catch what a plain build cannot see:
+# - build-sanitize: AddressSanitizer and UndefinedBehaviorSanitizer, with JUCE's
+#   assertions logged. The unit tests fail on any sanitizer report and on any JUCE
+#   assertion the product trips.
+# - build-tsan: ThreadSanitizer, for the test that runs the audio, message and
+#   automation threads on one processor at once.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ORRELIN_BUILD_DIR:-$root/build}"
-checked_dir="${ORRELIN_CHECKED_BUILD_DIR:-$root/build-checked}"
+sanitize_dir="${ORRELIN_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+tsan_dir="${ORRELIN_TSAN_BUILD_DIR:-$root/build-tsan}"
 jobs="${ORRELIN_JOBS:-2}"
 
 "$root/scripts/setup.sh"
 
-ORRELIN_BUILD_DIR="$checked_dir" ORRELIN_CMAKE_ARGS="-DORRELIN_LOG_ASSERTIONS=ON -DORRELIN_BUILD_BENCHMARKS=OFF" \
-    "$root/scripts/build.sh" --target orrelin_tests
-echo "Unit tests with JUCE assertions trapped:"
-ORRELIN_FAIL_ON_JUCE_ASSERTION=1 "$checked_dir/tests/orrelin_tests" --gtest_brief=1
+# Any finding stops the program with a non-zero exit and a whole stack. Leaks
+# are checked when each test binary exits. No finding is suppressed.
+export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:check_initialization_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
+ORRELIN_BUILD_DIR="$sanitize_dir" \
+ORRELIN_CMAKE_ARGS="-DORRELIN_SANITIZE=address,undefined -DORRELIN_LOG_ASSERTIONS=ON -DORRELIN_BUILD_BENCHMARKS=OFF" \
+    "$root/scripts/build.sh" --target orrelin_tests orrelin_realtime_tests
+echo "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, JUCE assertions trapped:"
+ORRELIN_FAIL_ON_JUCE_ASSERTION=1 "$sanitize_dir/tests/orrelin_tests" --gtest_brief=1
+ORRELIN_FAIL_ON_JUCE_ASSERTION=1 "$sanitize_dir/tests/orrelin_realtime_tests" --gtest_brief=1
+
+ORRELIN_BUILD_DIR="$tsan_dir" \
+ORRELIN_CMAKE_ARGS="-DORRELIN_SANITIZE=thread -DORRELIN_BUILD_BENCHMARKS=OFF" \
+    "$root/scripts/build.sh" --target orrelin_concurrency_tests
+echo "Audio, message and automation threads under ThreadSanitizer:"
+"$tsan_dir/tests/orrelin_concurrency_tests" --gtest_brief=1
+
+unset ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS
 "$root/scripts/build.sh"
 cd "$build_dir"
 ctest --output-on-failure -j "$jobs"

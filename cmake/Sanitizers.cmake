@@ -1,0 +1,25 @@
+# ORRELIN_SANITIZE=address,undefined or ORRELIN_SANITIZE=thread builds every
+# target of the tree with those sanitizers: the product library (and with it the
+# JUCE module sources compiled into it), the plug-in formats, the tools and every
+# test. Set globally, before any target exists, so that no target is left
+# uninstrumented: ThreadSanitizer misses races and AddressSanitizer misses
+# overflows in code that was not compiled with them.
+set(ORRELIN_SANITIZE "" CACHE STRING
+    "Sanitizers to build every target with, as for -fsanitize= (e.g. address,undefined or thread); empty for none")
+
+if(ORRELIN_SANITIZE)
+    set(orrelin_sanitizer_flags
+        "-fsanitize=${ORRELIN_SANITIZE}"
+        # Whole stack traces in the reports, cheaply.
+        -fno-omit-frame-pointer
+        # Line numbers in the reports, without full debug information.
+        -g1)
+    if(ORRELIN_SANITIZE MATCHES "undefined")
+        # Undefined behaviour stops the run like any other finding, rather than
+        # printing a line that a passing test run would hide.
+        list(APPEND orrelin_sanitizer_flags -fno-sanitize-recover=undefined)
+    endif()
+    add_compile_options(${orrelin_sanitizer_flags})
+    add_link_options(${orrelin_sanitizer_flags})
+    message(STATUS "Orrelin: every target built with -fsanitize=${ORRELIN_SANITIZE}")
+endif()
