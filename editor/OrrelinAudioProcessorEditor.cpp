@@ -159,14 +159,14 @@ OrrelinAudioProcessorEditor::~OrrelinAudioProcessorEditor()
 
 void OrrelinAudioProcessorEditor::addKnob (KnobPointer Editor::*member)
 {
-    for (const auto& spec : knobSpecs)
+    for (const auto& row : knobSpecs)
     {
-        if (spec.member != member)
+        if (row.member != member)
             continue;
         auto& knob = this->*member;
-        knob = std::make_unique<KnobWithHalo> (audioProcessor.apvts, spec.paramId, spec.caption, spec.haloParamId,
-                                               juce::Colour (spec.accent), juce::String::fromUTF8 (spec.tooltip),
-                                               juce::String::fromUTF8 (spec.haloTooltip));
+        knob = std::make_unique<KnobWithHalo> (audioProcessor.apvts, row.paramId, row.caption, row.haloParamId,
+                                               juce::Colour (row.accent), juce::String::fromUTF8 (row.tooltip),
+                                               juce::String::fromUTF8 (row.haloTooltip));
         addAndMakeVisible (*knob);
         return;
     }

@@ -75,31 +75,31 @@ std::vector<ParameterSpec> buildTable()
     };
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& row)
 {
-    const juce::ParameterID parameterId { spec.id, parameterVersionHint };
+    const juce::ParameterID parameterId { row.id, parameterVersionHint };
 
-    switch (spec.kind)
+    switch (row.kind)
     {
         case ParameterKind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (parameterId, spec.name, spec.defaultValue > 0.5f);
+            return std::make_unique<juce::AudioParameterBool> (parameterId, row.name, row.defaultValue > 0.5f);
 
         case ParameterKind::choice:
         {
             juce::StringArray choiceTexts;
-            for (const auto* text : spec.choices)
+            for (const auto* text : row.choices)
                 choiceTexts.add (text);
-            return std::make_unique<juce::AudioParameterChoice> (parameterId, spec.name, choiceTexts,
-                                                                 (int) spec.defaultValue);
+            return std::make_unique<juce::AudioParameterChoice> (parameterId, row.name, choiceTexts,
+                                                                 (int) row.defaultValue);
         }
 
         case ParameterKind::continuous:
         default:
             return std::make_unique<juce::AudioParameterFloat> (
-                parameterId, spec.name,
-                juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.step, spec.skew),
-                spec.defaultValue,
-                juce::AudioParameterFloatAttributes().withLabel (spec.label));
+                parameterId, row.name,
+                juce::NormalisableRange<float> (row.minimum, row.maximum, row.step, row.skew),
+                row.defaultValue,
+                juce::AudioParameterFloatAttributes().withLabel (row.label));
     }
 }
 } // namespace
@@ -113,8 +113,8 @@ const std::vector<ParameterSpec>& parameterTable()
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : parameterTable())
-        layout.add (makeParameter (spec));
+    for (const auto& row : parameterTable())
+        layout.add (makeParameter (row));
     return layout;
 }
 } // namespace orrelin
