@@ -9,6 +9,9 @@ jobs="${ORRELIN_JOBS:-2}"
 # Paths inside the checkout are hashed relative to it, so a fresh clone elsewhere
 # (as CI makes) still hits the compiler cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+# The sanitizer trees carry line tables; keep the build folder out of their cache
+# key as well, at the price of debug paths naming the folder that filled the cache.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     # ORRELIN_CMAKE_ARGS: extra configure options, split on spaces.
