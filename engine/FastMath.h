@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,30 @@ inline double fromBits (std::int64_t bits) noexcept
     return x;
 }
 
+// Two doubles in one SSE register: each lane takes exactly the steps of the
+// scalar code, so a pair gives bit for bit what two single calls give.
+using Double2 = double __attribute__ ((vector_size (16)));
+using Bits2 = std::uint64_t __attribute__ ((vector_size (16)));
+
+// ln(2)/128 steps of e^t - 1 (see expMinusOne below).
+inline constexpr double roundingShift = 0x1.8p52; // adding it rounds to an integer
+inline constexpr double stepsPerUnit = 0x1.71547652b82fep+7; // 128 / ln 2
+// ln(2)/128 in two parts; the first has 14 trailing zero bits, so n * stepHigh
+// is exact for every |n| below 2^14, which covers |t| < 88.
+inline constexpr double stepHigh = 0x1.62e42fefa4000p-8, stepLow = -0x1.8432a1b0e2634p-50;
+
+// The whole steps go into the exponent field. Shifting the unsigned bits keeps
+// the same twelve bits an arithmetic shift would, and is defined for negatives.
+inline std::uint64_t exponentBitsOf (std::uint64_t steps) noexcept { return (steps >> 7) << 52; }
+
+// e^r - 1 from its series to r^4, for |r| <= ln(2)/256.
+template <typename Real>
+inline Real expMinusOneOfRemainder (Real r) noexcept
+{
+    const Real r2 = r * r;
+    return r + r2 * ((1.0 / 2.0 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0));
+}
+
 // e^t - 1 in double for |t| < 88, to about 1e-12 relative, far beyond what a
 // float result needs. t is split into n steps of ln(2)/128 and a remainder r of
 // at most ln(2)/256; e^t - 1 is then 2^(n/128) (1 + p) - 1, with p = e^r - 1
@@ -66,24 +91,38 @@ inline double fromBits (std::int64_t bits) noexcept
 // arguments keep their full precision instead of cancelling against the 1.
 inline double expMinusOne (double t) noexcept
 {
-    constexpr double roundingShift = 0x1.8p52; // adding it rounds to an integer
-    constexpr double stepsPerUnit = 0x1.71547652b82fep+7; // 128 / ln 2
-    // ln(2)/128 in two parts; the first has 14 trailing zero bits, so n * stepHigh
-    // is exact for every |n| below 2^14, which covers that range of t.
-    constexpr double stepHigh = 0x1.62e42fefa4000p-8, stepLow = -0x1.8432a1b0e2634p-50;
-
     const double shifted = t * stepsPerUnit + roundingShift;
     const double n = shifted - roundingShift;
-    const std::int64_t steps = bitsOf (shifted) - bitsOf (roundingShift);
+    const std::uint64_t steps = (std::uint64_t) bitsOf (shifted) - (std::uint64_t) bitsOf (roundingShift);
     const double r = (t - n * stepHigh) - n * stepLow;
-    // The whole steps go into the exponent field; shifted as unsigned, since a
-    // left shift of a negative number is undefined.
-    const auto exponentSteps = static_cast<std::int64_t> (static_cast<std::uint64_t> (steps >> 7) << 52);
-    const double scale = fromBits (bitsOf (exp2Fractions[steps & 127]) + exponentSteps);
-
-    const double r2 = r * r;
-    const double p = r + r2 * ((1.0 / 2.0 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0));
+    const double scale = fromBits ((std::int64_t) ((std::uint64_t) bitsOf (exp2Fractions[steps & 127]) + exponentBitsOf (steps)));
+    const double p = expMinusOneOfRemainder (r);
     return (scale - 1.0) + scale * p;
+}
+
+// expMinusOne of two arguments at once.
+inline Double2 expMinusOne (Double2 t) noexcept
+{
+    const Double2 shifted = t * stepsPerUnit + roundingShift;
+    const Double2 n = shifted - roundingShift;
+    const Bits2 steps = (Bits2) shifted - (std::uint64_t) bitsOf (roundingShift);
+    const Double2 r = (t - n * stepHigh) - n * stepLow;
+    const Bits2 fractions { (std::uint64_t) bitsOf (exp2Fractions[steps[0] & 127]),
+                           (std::uint64_t) bitsOf (exp2Fractions[steps[1] & 127]) };
+    const Double2 scale = (Double2) (fractions + ((steps >> 7) << 52));
+    const Double2 p = expMinusOneOfRemainder (r);
+    return (scale - 1.0) + scale * p;
+}
+
+// What tanh gives outside the range where the formula is needed, or the formula's value.
+inline float tanhFromFormula (float x, float formula) noexcept
+{
+    const float magnitude = std::abs (x);
+    if (magnitude < 0x1.0p-12f)
+        return x; // x^3/3 is below half an ulp of x here
+    if (magnitude >= 9.0f)
+        return x > 0.0f ? 1.0f : -1.0f; // tanh rounds to +-1 in float from here on
+    return formula;
 }
 } // namespace detail
 
@@ -95,20 +134,35 @@ inline double expMinusOne (double t) noexcept
 inline float tanh (float x) noexcept
 {
     const float magnitude = std::abs (x);
-    if (magnitude < 0x1.0p-12f)
-        return x; // x^3/3 is below half an ulp of x here
-    if (magnitude >= 9.0f)
-        return x > 0.0f ? 1.0f : -1.0f; // tanh rounds to +-1 in float from here on
+    if (magnitude < 0x1.0p-12f || magnitude >= 9.0f)
+        return detail::tanhFromFormula (x, x);
     const double m = detail::expMinusOne (2.0 * (double) x);
     return (float) (m / (m + 2.0));
 }
 
+// tanh of a left and a right sample together, bit for bit what two calls of
+// tanh give. The stereo paths pay one division and one exponential for both.
+struct FloatPair
+{
+    float first, second;
+};
+
+inline FloatPair tanh (float first, float second) noexcept
+{
+    // Lanes beyond +-9 are answered without the formula; clamped, they stay finite in it.
+    const detail::Double2 t { 2.0 * (double) std::clamp (first, -9.0f, 9.0f), 2.0 * (double) std::clamp (second, -9.0f, 9.0f) };
+    const detail::Double2 m = detail::expMinusOne (t);
+    const detail::Double2 q = m / (m + 2.0);
+    return { detail::tanhFromFormula (first, (float) q[0]), detail::tanhFromFormula (second, (float) q[1]) };
+}
+
 // Sine and cosine of a float angle in [0, pi/2], and the cosine of twice that
-// angle, each within an ulp or two of std::sin / std::cos of the float angle
-// (2 * angle is exact). The series are summed in double to beyond double
-// precision over this range, so rounding to float nearly always gives the
-// correctly rounded value. cos 2a = (cos a - sin a)(cos a + sin a) keeps its
-// relative precision near pi/2, where the result is small.
+// angle, each within an ulp of std::sin / std::cos of the float angle (2 *
+// angle is exact). Past pi/4 the angle is reflected, sin a = cos (pi/2 - a),
+// so the series only ever see |x| <= pi/4, where they are short; summed in
+// double to beyond double precision, rounding to float nearly always gives
+// the correctly rounded value. cos 2a = (cos a - sin a)(cos a + sin a)
+// keeps its relative precision near pi/2, where the result is small.
 struct QuarterTurn
 {
     float sine, cosine, cosineOfDouble;
@@ -116,17 +170,27 @@ struct QuarterTurn
 
 inline QuarterTurn sinCosQuarterTurn (float angle) noexcept
 {
+    // pi/2 in two parts. For a float angle in [pi/4, pi/2] the difference
+    // halfPiHigh - angle is exact in double, so x keeps its relative precision
+    // even where the angle is the float nearest pi/2.
+    constexpr double halfPiHigh = 0x1.921fb54442d18p+0, halfPiLow = 0x1.1a62633145c07p-54;
+    constexpr double quarterPi = 0x1.921fb54442d18p-1;
+
     const double a = angle;
-    const double a2 = a * a;
-    // Taylor series to a^21 and a^22: the first omitted terms are below 1e-18 for |a| <= pi/2.
-    const double s = a + a * a2 * (-1.0 / 6.0 + a2 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0 + a2 * (1.0 / 362880.0
-                         + a2 * (-1.0 / 39916800.0 + a2 * (1.0 / 6227020800.0 + a2 * (-1.0 / 1307674368000.0
-                         + a2 * (1.0 / 355687428096000.0 + a2 * (-1.0 / 121645100408832000.0
-                         + a2 * (1.0 / 51090942171709440000.0))))))))));
-    const double c = 1.0 + a2 * (-1.0 / 2.0 + a2 * (1.0 / 24.0 + a2 * (-1.0 / 720.0 + a2 * (1.0 / 40320.0
-                         + a2 * (-1.0 / 3628800.0 + a2 * (1.0 / 479001600.0 + a2 * (-1.0 / 87178291200.0
-                         + a2 * (1.0 / 20922789888000.0 + a2 * (-1.0 / 6402373705728000.0
-                         + a2 * (1.0 / 2432902008176640000.0 + a2 * (-1.0 / 1124000727777607680000.0)))))))))));
+    const bool reflected = a > quarterPi;
+    const double x = reflected ? (halfPiHigh - a) + halfPiLow : a;
+    const double x2 = x * x;
+    // Taylor series to x^17 and x^18: the first omitted terms are below 1e-19 for
+    // |x| <= pi/4, so that even cos a - sin a near pi/4, where they cancel, keeps
+    // its float precision.
+    const double sineOfX = x + x * x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
+                               + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0
+                               + x2 * (1.0 / 355687428096000.0))))))));
+    const double cosineOfX = 1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0
+                                 + x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0
+                                 + x2 * (1.0 / 20922789888000.0 + x2 * (-1.0 / 6402373705728000.0)))))))));
+    const double s = reflected ? cosineOfX : sineOfX;
+    const double c = reflected ? sineOfX : cosineOfX;
     return { (float) s, (float) c, (float) ((c - s) * (c + s)) };
 }
 } // namespace orrelin::dsp

@@ -45,10 +45,15 @@ private:
         return std::clamp ((delaySamples - 1.0f) * 0.05f, 0.0f, 1.0f);
     }
 
-    // Bounded to the ceiling; the small square term adds a touch of even-order colour.
-    static float softClip (float h) noexcept
+    // The returns are bounded to the ceiling by a soft clip, both channels in one
+    // tanh; the small square term adds a touch of even-order colour.
+    static float softClipArgument (float h) noexcept { return h + 0.05f * (h * h) / (std::abs (h) + 1.0f); }
+
+    void setReturns (float left, float right) noexcept
     {
-        return returnCeiling * dsp::tanh (h + 0.05f * (h * h) / (std::abs (h) + 1.0f));
+        const dsp::FloatPair clipped = dsp::tanh (softClipArgument (left), softClipArgument (right));
+        feedbackLeft = returnCeiling * clipped.first;
+        feedbackRight = returnCeiling * clipped.second;
     }
 
     // Weights of the two taps: 0 for a 1-sample tap, full from 21 samples on.
@@ -114,8 +119,7 @@ inline dsp::StereoSample FeedbackTank::process (float inLeft, float inRight, flo
     const float k = loopGain (feedback, breatheOn, breatheDepth, envelope);
     const float mixedLeft = (1.0f - crossAmount) * left.returnSource + crossAmount * right.returnSource;
     const float mixedRight = (1.0f - crossAmount) * right.returnSource + crossAmount * left.returnSource;
-    feedbackLeft = returnFrom (mixedLeft, k, dampingLeft, highpassLeft);
-    feedbackRight = returnFrom (mixedRight, k, dampingRight, highpassRight);
+    setReturns (returnFrom (mixedLeft, k, dampingLeft, highpassLeft), returnFrom (mixedRight, k, dampingRight, highpassRight));
     return { left.wet, right.wet };
 }
 
@@ -166,6 +170,6 @@ inline float FeedbackTank::loopGain (float feedback, bool breatheOn, float breat
 inline float FeedbackTank::returnFrom (float mixed, float gain, dsp::OnePole& damping, dsp::StateVariableFilter& highpass) noexcept
 {
     damping.state = (1.0f - damping.coeff) * gain * mixed + damping.coeff * damping.state;
-    return softClip (highpass.processHighpass (damping.state));
+    return highpass.processHighpass (damping.state);
 }
 } // namespace orrelin

@@ -65,8 +65,22 @@ private:
     static constexpr float limitKnee = 0.7f;
 
     // Soft ceiling for the signal sent to the shifters, never beyond +-1.3.
-    static float preClip (float v) noexcept { return 1.3f * dsp::tanh (0.77f * v); }
+    static dsp::FloatPair preClip (float left, float right) noexcept
+    {
+        const dsp::FloatPair t = dsp::tanh (0.77f * left, 0.77f * right);
+        return { 1.3f * t.first, 1.3f * t.second };
+    }
+
     static float cube (float x) noexcept { return x * x * x; }
+
+    // The arguments of the saturating tanh of each circuit.
+    static float opAmpArgument (float u) noexcept { return u + 0.18f * cube (u) / (u * u + 1.0f); }
+
+    // The even term makes the curve lopsided, more so with more drive.
+    static float tubeArgument (float u, float amount) noexcept
+    {
+        return u + 0.42f * amount * (u * u) / (1.2f * std::abs (u) + 1.0f);
+    }
 
     struct DriveChannel
     {
@@ -91,9 +105,12 @@ private:
 
     DriveShape shapeFor (float amount, int flavour, bool autoGain) noexcept;
     float loudnessOf (float preGain) noexcept;
-    float drive (DriveChannel& channel, float x, const DriveShape& shape) noexcept;
-    float saturate (DriveChannel& channel, float u, const DriveShape& shape) noexcept;
-    float saturateTape (DriveChannel& channel, float u, float amount) noexcept;
+    dsp::FloatPair drive (float xLeft, float xRight, const DriveShape& shape) noexcept;
+    static float wobbled (DriveChannel& channel, float x, const DriveShape& shape) noexcept;
+    static float blendSaturated (DriveChannel& channel, float x, float saturated, const DriveShape& shape) noexcept;
+    dsp::FloatPair saturate (float uLeft, float uRight, const DriveShape& shape) noexcept;
+    dsp::FloatPair saturateTape (float uLeft, float uRight, float amount) noexcept;
+    float tapeArgument (DriveChannel& channel, float u, float amount) noexcept;
     float followEnvelope (float detector, float sensitivity) noexcept;
     void updateMeters (float detector, float drivePeak) noexcept;
 
@@ -138,13 +155,14 @@ inline InputStageOutput InputStage::process (float inLeft, float inRight, float 
 
     if (w > bypassDrive)
     {
-        const DriveShape shape = shapeFor (w, flavour, autoGain);
-        outLeft = drive (left, xLeft, shape);
-        outRight = drive (right, xRight, shape);
+        const dsp::FloatPair driven = drive (xLeft, xRight, shapeFor (w, flavour, autoGain));
+        outLeft = driven.first;
+        outRight = driven.second;
     }
 
-    result.wetLeft = preClip (left.dcBlock.processHighpass (outLeft));
-    result.wetRight = preClip (right.dcBlock.processHighpass (outRight));
+    const dsp::FloatPair wet = preClip (left.dcBlock.processHighpass (outLeft), right.dcBlock.processHighpass (outRight));
+    result.wetLeft = wet.first;
+    result.wetRight = wet.second;
 
     const float detector = std::max (0.15f * std::abs (result.dryLeft) + 0.85f * std::abs (result.wetLeft),
                                      0.15f * std::abs (result.dryRight) + 0.85f * std::abs (result.wetRight));
@@ -184,39 +202,53 @@ inline InputStage::DriveShape InputStage::shapeFor (float amount, int flavour, b
     return shape;
 }
 
-inline float InputStage::drive (DriveChannel& channel, float x, const DriveShape& shape) noexcept
+// Both channels go through the saturator together: they share its costly tanh.
+inline dsp::FloatPair InputStage::drive (float xLeft, float xRight, const DriveShape& shape) noexcept
 {
-    const float u = (1.0f + wobbleDepth * channel.wobble.next()) * shape.preGain * x;
-    const float s = channel.satLowpass.process (saturate (channel, u, shape) * shape.makeUp);
+    const dsp::FloatPair saturated = saturate (wobbled (left, xLeft, shape), wobbled (right, xRight, shape), shape);
+    return { blendSaturated (left, xLeft, saturated.first, shape), blendSaturated (right, xRight, saturated.second, shape) };
+}
+
+inline float InputStage::wobbled (DriveChannel& channel, float x, const DriveShape& shape) noexcept
+{
+    return (1.0f + wobbleDepth * channel.wobble.next()) * shape.preGain * x;
+}
+
+inline float InputStage::blendSaturated (DriveChannel& channel, float x, float saturated, const DriveShape& shape) noexcept
+{
+    const float s = channel.satLowpass.process (saturated * shape.makeUp);
     return s * shape.blend + x * (1.0f - shape.blend);
 }
 
-inline float InputStage::saturate (DriveChannel& channel, float u, const DriveShape& shape) noexcept
+inline dsp::FloatPair InputStage::saturate (float uLeft, float uRight, const DriveShape& shape) noexcept
 {
     switch (shape.flavour)
     {
         case opAmp:
-            return dsp::tanh (u + 0.18f * cube (u) / (u * u + 1.0f));
+            return dsp::tanh (opAmpArgument (uLeft), opAmpArgument (uRight));
         case tube:
-            // The even term makes the curve lopsided, more so with more drive.
-            return dsp::tanh (u + 0.42f * shape.amount * (u * u) / (1.2f * std::abs (u) + 1.0f));
+            return dsp::tanh (tubeArgument (uLeft, shape.amount), tubeArgument (uRight, shape.amount));
         default:
-            return saturateTape (channel, u, shape.amount);
+            return saturateTape (uLeft, uRight, shape.amount);
     }
+}
+
+inline dsp::FloatPair InputStage::saturateTape (float uLeft, float uRight, float amount) noexcept
+{
+    const dsp::FloatPair z = dsp::tanh (tapeArgument (left, uLeft, amount), tapeArgument (right, uRight, amount));
+    return { z.first + 0.08f * cube (z.first), z.second + 0.08f * cube (z.second) };
 }
 
 // Splits at 3200 Hz and squeezes the high band harder the louder it is and
 // the more drive is applied.
-inline float InputStage::saturateTape (DriveChannel& channel, float u, float amount) noexcept
+inline float InputStage::tapeArgument (DriveChannel& channel, float u, float amount) noexcept
 {
     const float low = channel.tapeLowpass.process (u);
     const float high = u - low;
     const float highLevel = std::abs (high);
     const float k = highLevel > channel.tapeHfEnvelope ? tapeAttack : tapeRelease;
     channel.tapeHfEnvelope = k * channel.tapeHfEnvelope + (1.0f - k) * highLevel;
-
-    const float z = dsp::tanh (0.85f * (low + high / (1.0f + 1.6f * amount * channel.tapeHfEnvelope)));
-    return z + 0.08f * cube (z);
+    return 0.85f * (low + high / (1.0f + 1.6f * amount * channel.tapeHfEnvelope));
 }
 
 inline float InputStage::followEnvelope (float detector, float sensitivity) noexcept
