@@ -8,6 +8,7 @@
 #include <cstring>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -74,6 +75,28 @@ TEST (FastTanh, KeepsTheEdgesOfTheStandardFunction)
     EXPECT_EQ (orrelin::dsp::tanh (1.0e30f), 1.0f);
     EXPECT_EQ (orrelin::dsp::tanh (-std::numeric_limits<float>::infinity()), -1.0f);
     EXPECT_TRUE (std::isnan (orrelin::dsp::tanh (std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST (FastTanh, APairGivesBitForBitWhatTwoSingleCallsGive)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> xs { 0.0f, -0.0f, 0x1.0p-12f, -0x1.0p-13f, 8.999999f, 9.0f, -9.0f, 1.0e30f, -inf, inf, nan,
+                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min() };
+    for (int i = -200000; i <= 200000; ++i)
+        xs.push_back ((float) i * 6.1e-5f);
+
+    auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    int mismatches = 0;
+    for (size_t i = 0; i < xs.size(); ++i)
+    {
+        // Each value meets a partner from far away, so lanes of every kind share a call.
+        const float first = xs[i], second = xs[(i * 7919) % xs.size()];
+        const auto pair = orrelin::dsp::tanh (first, second);
+        if (! sameBits (pair.first, orrelin::dsp::tanh (first)) || ! sameBits (pair.second, orrelin::dsp::tanh (second)))
+            ++mismatches;
+    }
+    EXPECT_EQ (mismatches, 0);
 }
 
 TEST (QuarterTurn, StaysWithinAnUlpOfTheStandardFunctions)
