@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace orrelin::dsp
@@ -180,15 +181,28 @@ inline QuarterTurn sinCosQuarterTurn (float angle) noexcept
     const bool reflected = a > quarterPi;
     const double x = reflected ? (halfPiHigh - a) + halfPiLow : a;
     const double x2 = x * x;
-    // Taylor series to x^17 and x^18: the first omitted terms are below 1e-19 for
-    // |x| <= pi/4, so that even cos a - sin a near pi/4, where they cancel, keeps
-    // its float precision.
-    const double sineOfX = x + x * x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
-                               + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0
-                               + x2 * (1.0 / 355687428096000.0))))))));
-    const double cosineOfX = 1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0
-                                 + x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0
-                                 + x2 * (1.0 / 20922789888000.0 + x2 * (-1.0 / 6402373705728000.0)))))))));
+    // The Taylor series of sin x / x and of cos x in x^2 side by side, one in
+    // each lane, both to x^18: the first omitted terms are below 1e-19 for
+    // |x| <= pi/4, so that even cos a - sin a near pi/4, where they cancel,
+    // keeps its float precision.
+    constexpr detail::Double2 coefficients[] {
+        { -1.0 / 121645100408832000.0, -1.0 / 6402373705728000.0 },
+        { 1.0 / 355687428096000.0, 1.0 / 20922789888000.0 },
+        { -1.0 / 1307674368000.0, -1.0 / 87178291200.0 },
+        { 1.0 / 6227020800.0, 1.0 / 479001600.0 },
+        { -1.0 / 39916800.0, -1.0 / 3628800.0 },
+        { 1.0 / 362880.0, 1.0 / 40320.0 },
+        { -1.0 / 5040.0, -1.0 / 720.0 },
+        { 1.0 / 120.0, 1.0 / 24.0 },
+        { -1.0 / 6.0, -1.0 / 2.0 },
+    };
+    const detail::Double2 squares { x2, x2 };
+    detail::Double2 series = coefficients[0];
+    for (size_t i = 1; i < std::size (coefficients); ++i)
+        series = series * squares + coefficients[i];
+    series = series * squares + 1.0;
+    const double sineOfX = x * series[0];
+    const double cosineOfX = series[1];
     const double s = reflected ? cosineOfX : sineOfX;
     const double c = reflected ? sineOfX : cosineOfX;
     return { (float) s, (float) c, (float) ((c - s) * (c + s)) };
