@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <limits>
 
 namespace orrelin::dsp
@@ -181,26 +180,23 @@ inline QuarterTurn sinCosQuarterTurn (float angle) noexcept
     const bool reflected = a > quarterPi;
     const double x = reflected ? (halfPiHigh - a) + halfPiLow : a;
     const double x2 = x * x;
-    // The Taylor series of sin x / x and of cos x in x^2 side by side, one in
-    // each lane, both to x^18: the first omitted terms are below 1e-19 for
-    // |x| <= pi/4, so that even cos a - sin a near pi/4, where they cancel,
-    // keeps its float precision.
-    constexpr detail::Double2 coefficients[] {
-        { -1.0 / 121645100408832000.0, -1.0 / 6402373705728000.0 },
-        { 1.0 / 355687428096000.0, 1.0 / 20922789888000.0 },
-        { -1.0 / 1307674368000.0, -1.0 / 87178291200.0 },
-        { 1.0 / 6227020800.0, 1.0 / 479001600.0 },
-        { -1.0 / 39916800.0, -1.0 / 3628800.0 },
-        { 1.0 / 362880.0, 1.0 / 40320.0 },
-        { -1.0 / 5040.0, -1.0 / 720.0 },
-        { 1.0 / 120.0, 1.0 / 24.0 },
-        { -1.0 / 6.0, -1.0 / 2.0 },
-    };
-    const detail::Double2 squares { x2, x2 };
-    detail::Double2 series = coefficients[0];
-    for (size_t i = 1; i < std::size (coefficients); ++i)
-        series = series * squares + coefficients[i];
-    series = series * squares + 1.0;
+    // The Taylor series of sin x / x and of cos x in y = x^2 side by side, one
+    // in each lane, both to y^9 (x^18): the first omitted terms are below 1e-19
+    // for |x| <= pi/4, so that even cos a - sin a near pi/4, where they cancel,
+    // keeps its float precision. The terms are summed in pairs and by powers
+    // y^2, y^4, y^8 (Estrin's scheme) rather than nested, which shortens the
+    // chain of dependent steps from nine multiply-adds to four.
+    using detail::Double2;
+    constexpr Double2 c1 { -1.0 / 6.0, -1.0 / 2.0 }, c2 { 1.0 / 120.0, 1.0 / 24.0 },
+                      c3 { -1.0 / 5040.0, -1.0 / 720.0 }, c4 { 1.0 / 362880.0, 1.0 / 40320.0 },
+                      c5 { -1.0 / 39916800.0, -1.0 / 3628800.0 }, c6 { 1.0 / 6227020800.0, 1.0 / 479001600.0 },
+                      c7 { -1.0 / 1307674368000.0, -1.0 / 87178291200.0 },
+                      c8 { 1.0 / 355687428096000.0, 1.0 / 20922789888000.0 },
+                      c9 { -1.0 / 121645100408832000.0, -1.0 / 6402373705728000.0 };
+    const Double2 y { x2, x2 };
+    const Double2 y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
+    const Double2 lowTerms = ((1.0 + c1 * y) + (c2 + c3 * y) * y2) + ((c4 + c5 * y) + (c6 + c7 * y) * y2) * y4;
+    const Double2 series = lowTerms + (c8 + c9 * y) * y8;
     const double sineOfX = x * series[0];
     const double cosineOfX = series[1];
     const double s = reflected ? cosineOfX : sineOfX;
