@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -158,15 +159,24 @@ public:
         return cubic ? readCubic (delaySamples) : readLinear (delaySamples);
     }
 
-    // Reads two buffers of the same size and write position at the same delay,
-    // the way read() does on each, locating the position only once.
-    static void readTwin (const RingBuffer& first, const RingBuffer& second, float delaySamples, bool cubic,
-                          float& fromFirst, float& fromSecond) noexcept
+    // What read() gives on two buffers of the same size and write position,
+    // each at two delays: { first at A, second at A, first at B, second at B }.
+    struct TwinReads
     {
-        int i;
-        const float t = first.locate (delaySamples, i);
-        fromFirst = cubic ? first.cubicAt (i, t) : first.linearAt (i, t);
-        fromSecond = cubic ? second.cubicAt (i, t) : second.linearAt (i, t);
+        float firstAtA, secondAtA, firstAtB, secondAtB;
+    };
+
+    static TwinReads readTwinAtTwo (const RingBuffer& first, const RingBuffer& second, float delayA, float delayB,
+                                    bool cubic) noexcept
+    {
+        int iA, iB;
+        const float tA = first.locate (delayA, iA);
+        const float tB = first.locate (delayB, iB);
+        if (cubic)
+            return cubicAtFour ({ first.pointsFrom (iA - 1), second.pointsFrom (iA - 1),
+                                  first.pointsFrom (iB - 1), second.pointsFrom (iB - 1) },
+                                tA, tB);
+        return { first.linearAt (iA, tA), second.linearAt (iA, tA), first.linearAt (iB, tB), second.linearAt (iB, tB) };
     }
 
 private:
@@ -206,6 +216,23 @@ private:
         const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
         const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
         return ((c3 * t + c2) * t + c1) * t + y0;
+    }
+
+    // cubicAt on four reads at once, one in each lane of a vector: each lane
+    // takes exactly cubicAt's steps, so the values are the same to the bit.
+    static TwinReads cubicAtFour (std::array<const float*, 4> y, float tA, float tB) noexcept
+    {
+        using Float4 = float __attribute__ ((vector_size (16)));
+        const Float4 ym1 { y[0][0], y[1][0], y[2][0], y[3][0] };
+        const Float4 y0 { y[0][1], y[1][1], y[2][1], y[3][1] };
+        const Float4 y1 { y[0][2], y[1][2], y[2][2], y[3][2] };
+        const Float4 y2 { y[0][3], y[1][3], y[2][3], y[3][3] };
+        const Float4 t { tA, tA, tB, tB };
+        const Float4 c1 = 0.5f * (y1 - ym1);
+        const Float4 c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const Float4 c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        const Float4 v = ((c3 * t + c2) * t + c1) * t + y0;
+        return { v[0], v[1], v[2], v[3] };
     }
 
     std::vector<float> data = std::vector<float> (8 + guardLength, 0.0f);

@@ -101,17 +101,26 @@ inline double expMinusOne (double t) noexcept
 }
 
 // expMinusOne of two arguments at once.
+inline constexpr Double2 both (double x) noexcept { return Double2 { x, x }; }
+
 inline Double2 expMinusOne (Double2 t) noexcept
 {
-    const Double2 shifted = t * stepsPerUnit + roundingShift;
-    const Double2 n = shifted - roundingShift;
-    const Bits2 steps = (Bits2) shifted - (std::uint64_t) bitsOf (roundingShift);
-    const Double2 r = (t - n * stepHigh) - n * stepLow;
+    // Constants as whole vectors, which the compiler reads straight from memory
+    // instead of building each from a scalar on every call.
+    constexpr Double2 shift = both (roundingShift), perUnit = both (stepsPerUnit);
+    constexpr Double2 high = both (stepHigh), low = both (stepLow), one = both (1.0);
+    constexpr Double2 half = both (1.0 / 2.0), sixth = both (1.0 / 6.0), twentyFourth = both (1.0 / 24.0);
+
+    const Double2 shifted = t * perUnit + shift;
+    const Double2 n = shifted - shift;
+    const Bits2 steps = (Bits2) shifted - (Bits2) shift;
+    const Double2 r = (t - n * high) - n * low;
     const Bits2 fractions { (std::uint64_t) bitsOf (exp2Fractions[steps[0] & 127]),
                            (std::uint64_t) bitsOf (exp2Fractions[steps[1] & 127]) };
     const Double2 scale = (Double2) (fractions + ((steps >> 7) << 52));
-    const Double2 p = expMinusOneOfRemainder (r);
-    return (scale - 1.0) + scale * p;
+    const Double2 r2 = r * r;
+    const Double2 p = r + r2 * ((half + r * sixth) + r2 * twentyFourth);
+    return (scale - one) + scale * p;
 }
 
 // What tanh gives outside the range where the formula is needed, or the formula's value.
@@ -152,7 +161,7 @@ inline FloatPair tanh (float first, float second) noexcept
     // Lanes beyond +-9 are answered without the formula; clamped, they stay finite in it.
     const detail::Double2 t { 2.0 * (double) std::clamp (first, -9.0f, 9.0f), 2.0 * (double) std::clamp (second, -9.0f, 9.0f) };
     const detail::Double2 m = detail::expMinusOne (t);
-    const detail::Double2 q = m / (m + 2.0);
+    const detail::Double2 q = m / (m + detail::both (2.0));
     return { detail::tanhFromFormula (first, (float) q[0]), detail::tanhFromFormula (second, (float) q[1]) };
 }
 

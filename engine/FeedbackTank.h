@@ -109,12 +109,11 @@ inline dsp::StereoSample FeedbackTank::process (float inLeft, float inRight, flo
     // Both lines have the same size and are written in step, so each tap sits
     // at the same position in both.
     const float longestRead = (float) (lineLeft.getMask() - 4);
-    float tap1Left, tap1Right, tap2Left, tap2Right;
-    dsp::RingBuffer::readTwin (lineLeft, lineRight, std::min (d1, longestRead), cubic, tap1Left, tap1Right);
-    dsp::RingBuffer::readTwin (lineLeft, lineRight, std::min (d2, longestRead), cubic, tap2Left, tap2Right);
+    const auto tapReads = dsp::RingBuffer::readTwinAtTwo (lineLeft, lineRight, std::min (d1, longestRead),
+                                                          std::min (d2, longestRead), cubic);
 
-    const ChannelOutput left = mixTaps (diffusedLeft, tap1Left, tap2Left, outputDiffuserLeft, taps);
-    const ChannelOutput right = mixTaps (diffusedRight, tap1Right, tap2Right, outputDiffuserRight, taps);
+    const ChannelOutput left = mixTaps (diffusedLeft, tapReads.firstAtA, tapReads.firstAtB, outputDiffuserLeft, taps);
+    const ChannelOutput right = mixTaps (diffusedRight, tapReads.secondAtA, tapReads.secondAtB, outputDiffuserRight, taps);
 
     const float k = loopGain (feedback, breatheOn, breatheDepth, envelope);
     const float mixedLeft = (1.0f - crossAmount) * left.returnSource + crossAmount * right.returnSource;
