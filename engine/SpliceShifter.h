@@ -116,9 +116,9 @@ private:
     const float delayB = phaseB * spanB + baseDelay + jitterB;
 
     setGains (headAWeight (fadeWidth), g);
-    const float yA = ring.read (delayA, cubic);
-    const float yB = ring.read (delayB, cubic);
-    return gainA * yA + gainB * yB;
+    // The ring read as its own twin: both heads go through the interpolation together.
+    const auto heads = dsp::RingBuffer::readTwinAtTwo (ring, ring, delayA, delayB, cubic);
+    return gainA * heads.firstAtA + gainB * heads.firstAtB;
 }
 
 // Upward shifts lower the cutoff in proportion to the ratio; linear reads are
