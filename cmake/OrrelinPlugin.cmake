@@ -24,6 +24,9 @@ juce_add_plugin(Orrelin
     LV2URI "${ORRELIN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+include("${CMAKE_CURRENT_LIST_DIR}/JuceWrapperFixes.cmake")
+orrelin_mend_juce_wrappers(Orrelin_VST3)
+
 # JUCE's LV2 wrapper writes a choice's scale points as normalised values beside
 # its plain index range, so an LV2 host that picks a choice by its label sends
 # the wrong index. POST_BUILD commands run in the order they are added, so this
