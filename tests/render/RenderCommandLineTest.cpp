@@ -265,6 +265,10 @@ const std::vector<RenderCase>& renderCases()
         { "TempoOfZero",
           { "--bpm", "0", "in.wav", "out.wav" },
           1, "is not a tempo above 0", leavesEverythingAsItWas() },
+        // A lead byte at the very end: read as text, it would step past the terminator.
+        { "ArgumentThatIsNotUtf8",
+          { "--set", "drive=5\xf0", "in.wav", "out.wav" },
+          1, "argument 2 is not valid UTF-8 text", leavesEverythingAsItWas() },
     };
     return cases;
 }

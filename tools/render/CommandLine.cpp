@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace orrelin::render
 {
@@ -116,10 +117,20 @@ void takeFileNames (juce::ArgumentList& options, const juce::ArgumentList& after
 
 juce::ArgumentList argumentsVerbatim (int argc, char* argv[])
 {
-    juce::ArgumentList list (argc > 0 ? juce::String::fromUTF8 (argv[0]) : juce::String ("orrelin-render"),
+    // A juce::String keeps malformed UTF-8 byte for byte, and stepping through it
+    // can then run past its end: such an argument is refused before it becomes one.
+    const auto isText = [] (const char* argument) {
+        return juce::CharPointer_UTF8::isValidString (argument, (int) std::strlen (argument));
+    };
+
+    juce::ArgumentList list (argc > 0 && isText (argv[0]) ? juce::String::fromUTF8 (argv[0]) : juce::String ("orrelin-render"),
                              juce::StringArray());
     for (int i = 1; i < argc; ++i)
+    {
+        if (! isText (argv[i]))
+            fail (badUsage, "argument " + juce::String (i) + " is not valid UTF-8 text");
         list.arguments.add ({ juce::String::fromUTF8 (argv[i]) });
+    }
     return list;
 }
 

@@ -8,6 +8,7 @@ namespace orrelin::render
 {
 // The arguments exactly as the shell passed them. JUCE's ArgumentList(argc, argv)
 // trims, unquotes and drops empty arguments, which would alter file names.
+// Fails with badUsage on an argument that is not valid UTF-8.
 juce::ArgumentList argumentsVerbatim (int argc, char* argv[]);
 
 // The arguments before a lone "--"; after it everything is a file name.

@@ -66,7 +66,8 @@ ends the options, for file names that start with '-'.
 Exit codes:
   0      done
   1      bad usage: an unknown option, parameter id or program, a value that
-         does not parse or is out of range, an OUTPUT that is not .wav or .flac
+         does not parse or is out of range, an OUTPUT that is not .wav or .flac,
+         an argument that is not UTF-8 text
   2      the input or the state file cannot be used: missing, unreadable, not a
          sound file, more than two channels, or a state that loads nothing
   3      the output is refused or cannot be written: it exists (without
@@ -252,12 +253,12 @@ int main (int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     watchForStopSignals();
 
-    const auto arguments = argumentsVerbatim (argc, argv);
     juce::ConsoleApplication app;
     addCommands (app);
 
     return juce::ConsoleApplication::invokeCatchingFailures ([&]
     {
+        const auto arguments = argumentsVerbatim (argc, argv);
         // Only the options choose the command: a file named "--help" after "--" is a file.
         app.findCommand (optionPart (arguments), false)->command (arguments);
         return (int) success;
