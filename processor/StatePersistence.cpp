@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orrelin
 {
@@ -338,6 +340,28 @@ void dropNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValue
     }
 }
 
+// An element may carry an attribute twice. JUCE reads the first, but when the tree
+// is saved again the last one is written: keeping only the first makes a session
+// saved after loading sound as the loaded one did.
+void keepFirstOfRepeatedProperties (juce::ValueTree& node)
+{
+    std::vector<std::pair<juce::Identifier, juce::var>> firsts;
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName (i);
+        const auto seen = std::any_of (firsts.begin(), firsts.end(), [&] (const auto& p) { return p.first == name; });
+        if (! seen)
+            firsts.emplace_back (name, node.getProperty (name));
+    }
+
+    if ((int) firsts.size() == node.getNumProperties())
+        return;
+
+    node.removeAllProperties (nullptr);
+    for (const auto& [name, value] : firsts)
+        node.setProperty (name, value, nullptr);
+}
+
 // JUCE resets a parameter that the new tree lacks to its default; a child holding
 // the current value makes it keep that value instead.
 void addMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
@@ -388,6 +412,9 @@ std::optional<RestoredState> readState (const void* data, int sizeInBytes,
 
     RestoredState restored { parseProgramIndex (xml->getStringAttribute (programAttribute)),
                              juce::ValueTree::fromXml (*xml) };
+    keepFirstOfRepeatedProperties (restored.tree);
+    for (auto child : restored.tree)
+        keepFirstOfRepeatedProperties (child);
     dropNonFiniteValues (restored.tree, parameters);
     addMissingParameters (restored.tree, parameters);
     return restored;

@@ -28,7 +28,8 @@ struct RestoredState
 // Decodes a block written by writeState(), or nothing when the block is not one
 // we can load safely. In the returned tree every parameter has a child: those the
 // block lacks hold their current value, and values that are not finite numbers
-// are dropped so that the parameter takes its default.
+// are dropped so that the parameter takes its default. An attribute given twice
+// keeps only its first value, the one JUCE reads.
 std::optional<RestoredState> readState (const void* data, int sizeInBytes,
                                         const juce::AudioProcessorValueTreeState& parameters);
 
