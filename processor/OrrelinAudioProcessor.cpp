@@ -130,7 +130,10 @@ void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     // The index only names the program last selected: the loaded values are the sound.
-    currentProgram = restored->program;
+    // One that names no program becomes 0, as a fresh instance has: hosts take the
+    // index for a parameter of their own, and JUCE's VST3 wrapper, handed one beyond
+    // the last program, selects the last program over the values just loaded.
+    currentProgram = juce::isPositiveAndBelow (restored->program, getNumPrograms()) ? restored->program : 0;
     apvts.replaceState (restored->tree);
 }
 

@@ -263,21 +263,29 @@ TEST (EditorShell, StepButtonsWrapAroundBothEnds)
     }
 }
 
+// Loading a state no longer leaves an index that names no program; the preset
+// bar still copes with a processor that reports one.
+class ProcessorOnProgram99 : public OrrelinAudioProcessor
+{
+public:
+    int getCurrentProgram() override { return stepped ? OrrelinAudioProcessor::getCurrentProgram() : 99; }
+
+    void setCurrentProgram (int index) override
+    {
+        stepped = true;
+        OrrelinAudioProcessor::setCurrentProgram (index);
+    }
+
+private:
+    bool stepped = false;
+};
+
 TEST (EditorShell, StepsFromAnOutOfRangeProgramEnterAtTheEnds)
 {
     const std::pair<bool, int> cases[] { { true, 0 }, { false, 11 } };
     for (const auto& [forward, expected] : cases)
     {
-        OrrelinAudioProcessor processor;
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        xml->setAttribute ("currentProgram", 99);
-        juce::MemoryBlock modified;
-        juce::AudioProcessor::copyXmlToBinary (*xml, modified);
-        processor.setStateInformation (modified.getData(), (int) modified.getSize());
-        ASSERT_EQ (processor.getCurrentProgram(), 99);
-
+        ProcessorOnProgram99 processor;
         OrrelinAudioProcessorEditor editor (processor);
         EditorInspector inspect (editor);
         EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), -1) << "no item for program 99";

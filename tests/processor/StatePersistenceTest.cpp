@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -352,12 +351,15 @@ TEST (StateLoading, HostileBlocksChangeNothingOrOnlyWhatTheyValidlySay)
         { "duplicate ids: the last one counts", programTwoWith (param ("drive", "10") + param ("drive", "20")),
           { { "drive", 20 } }, 2 },
         { "program +3", withProgram ("+3"), {}, 3 },
-        { "program 99 is kept", withProgram ("99"), {}, 99 },
-        { "program -7 is kept", withProgram ("-7"), {}, -7 },
-        { "program of twenty digits saturates", withProgram ("99999999999999999999"), {}, INT_MAX },
-        { "negative program of twenty digits saturates", withProgram ("-99999999999999999999"), {}, INT_MIN },
-        { "program with blanks and trailing text", withProgram (" \t12abc"), {}, 12 },
+        { "program with blanks and trailing text", withProgram (" \t11abc"), {}, 11 },
         { "program abc", withProgram ("abc"), {}, 0 },
+        // An index naming no program gives 0: a VST3 host would otherwise be told
+        // a program parameter beyond its range, and select the last program.
+        { "program 12, one past the last", withProgram ("12"), {}, 0 },
+        { "program 99", withProgram ("99"), {}, 0 },
+        { "program -7", withProgram ("-7"), {}, 0 },
+        { "program of twenty digits", withProgram ("99999999999999999999"), {}, 0 },
+        { "negative program of twenty digits", withProgram ("-99999999999999999999"), {}, 0 },
         { "100 000 levels of nesting", programTwoWith (param ("drive", "33") + nested (100000)), {}, std::nullopt },
         { "one level deeper than the limit", programTwoWith (param ("drive", "33") + nested (maxStateNesting)), {},
           std::nullopt },
@@ -372,6 +374,21 @@ TEST (StateLoading, HostileBlocksChangeNothingOrOnlyWhatTheyValidlySay)
     const auto before = plainValues (processor);
     processor.setStateInformation (nullptr, 64);
     EXPECT_EQ (plainValues (processor), before) << "no data";
+}
+
+// JUCE reads the first of a repeated attribute; the state saved after loading must
+// say the same, or the session reopens with other values than it played.
+TEST (StateLoading, RepeatedAttributesCountAsTheFirstAlsoWhenSavedAgain)
+{
+    const auto block = programTwoWith ("<PARAM id=\"drive\" value=\"33\" value=\"44\"/>"
+                                       "<PARAM id=\"feedback\" id=\"dry_wet\" value=\"70\"/>");
+    expectOutcome ({ "repeated value and id", block, { { "drive", 33 }, { "feedback", 70 } }, 2 });
+
+    OrrelinAudioProcessor loaded;
+    loadState (loaded, block);
+    OrrelinAudioProcessor reopened;
+    loadState (reopened, saveState (loaded));
+    EXPECT_EQ (plainValues (reopened), plainValues (loaded));
 }
 
 struct TextCase
