@@ -13,6 +13,8 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # benchmark-only: a reference pitch shifter to compare the engine's cost with
   libsoundtouch-dev
   # windows without a screen

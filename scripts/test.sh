@@ -8,6 +8,8 @@
 #   assertion the product trips.
 # - build-tsan: ThreadSanitizer, for the test that runs the audio, message and
 #   automation threads on one processor at once.
+# After them, build-fuzz (clang) runs each libFuzzer target for a minute
+# (scripts/fuzz.sh): saved states and the renderer's arguments.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ORRELIN_BUILD_DIR:-$root/build}"
@@ -38,5 +40,6 @@ echo "Audio, message and automation threads under ThreadSanitizer:"
 
 unset ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS
 "$root/scripts/build.sh"
-cd "$build_dir"
-ctest --output-on-failure -j "$jobs"
+(cd "$build_dir" && ctest --output-on-failure -j "$jobs")
+
+"$root/scripts/fuzz.sh" 60
