@@ -23,3 +23,17 @@ if(ORRELIN_SANITIZE)
     add_link_options(${orrelin_sanitizer_flags})
     message(STATUS "Orrelin: every target built with -fsanitize=${ORRELIN_SANITIZE}")
 endif()
+
+# JUCE's FLAC reader shifts negative samples left: undefined in the standard,
+# and on every compiler here the arithmetic shift that JUCE means. The module is
+# built without that one check in the targets given, so that the tools and tests
+# that read FLAC files run under the undefined-behaviour sanitizer at all.
+function(orrelin_exempt_juce_flac_shift)
+    if(NOT ORRELIN_SANITIZE MATCHES "undefined")
+        return()
+    endif()
+    get_target_property(modules juce::juce_audio_formats INTERFACE_JUCE_MODULE_PATH)
+    set_property(SOURCE "${modules}/juce_audio_formats/juce_audio_formats.cpp"
+        TARGET_DIRECTORY ${ARGN}
+        APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=shift-base)
+endfunction()
