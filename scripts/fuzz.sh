@@ -32,6 +32,7 @@ input_timeout=10
 targets=(state parameter_text)
 
 if [ "$build" = 1 ]; then
+    "$root/scripts/setup.sh"
     ORRELIN_BUILD_DIR="$fuzz_dir" \
     ORRELIN_CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORRELIN_FUZZ=ON -DORRELIN_LOG_ASSERTIONS=ON -DORRELIN_BUILD_TESTS=OFF -DORRELIN_BUILD_BENCHMARKS=OFF" \
         "$root/scripts/build.sh" --target "${targets[@]/#/orrelin_fuzz_}"

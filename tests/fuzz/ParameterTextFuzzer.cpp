@@ -1,7 +1,8 @@
 // Feeds arbitrary text to what orrelin-render makes of its command line. Each line
-// of the input is one argument, as the shell hands it over (an argument ends at a
-// NUL there too), and is read by the tool's own argumentsVerbatim(). The arguments go through the option parser as a whole, and each
-// one on its own through the number, "--set id=value" and program readers.
+// of the input is one argument as the shell hands it over (an argument ends at a
+// NUL there too), read by the tool's own argumentsVerbatim(). The arguments go
+// through the option parser as a whole, and each one on its own through the
+// number, "--set id=value" and program readers.
 //
 // The tool must answer every input with a render request it can carry out or a
 // clear message and a non-zero exit code: no crash, no other exception, and no
@@ -42,12 +43,19 @@ template <typename Reader>
 bool accepts (const juce::String& what, Reader&& reader)
 {
     std::ostringstream message;
-    auto* const terminal = std::cerr.rdbuf (message.rdbuf());
-    const int exitCode = juce::ConsoleApplication::invokeCatchingFailures ([&] {
-        reader();
-        return (int) success;
-    });
-    std::cerr.rdbuf (terminal);
+    const int exitCode = [&] {
+        // Refusals are the common case: their messages are checked, not printed.
+        struct Capture
+        {
+            std::streambuf* const terminal;
+            ~Capture() { std::cerr.rdbuf (terminal); }
+        } capture { std::cerr.rdbuf (message.rdbuf()) };
+
+        return juce::ConsoleApplication::invokeCatchingFailures ([&] {
+            reader();
+            return (int) success;
+        });
+    }();
 
     if (exitCode == success)
         return true;
