@@ -137,6 +137,8 @@ TEST (EverythingAtOnce, AudioMessageAndAutomationThreadsShareTheProcessorSafely)
             processor->setStateInformation (saved.getData(), (int) saved.getSize());
             dispatchPendingMessages();
         }
+        // As a host does: the processor lets go of its editor before the editor goes.
+        processor->editorBeingDeleted (editor.get());
         editor.reset();
         dispatchPendingMessages();
     }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <utility>
 
 namespace orrelin::test
 {
@@ -284,7 +285,8 @@ FolderContents contentsOf (const juce::File& folder)
         juce::MemoryBlock bytes;
         if (entry.existsAsFile())
             entry.loadFileAsData (bytes);
-        contents[entry.getRelativePathFrom (folder)] = bytes;
+        // Moved, not copied: JUCE copies an empty block with memcpy from a null pointer.
+        contents[entry.getRelativePathFrom (folder)] = std::move (bytes);
     }
     return contents;
 }
