@@ -74,37 +74,60 @@ void drawLegend (juce::Graphics& g, int W)
     text (g, Colour (0xffa89bb9), sansPlain (10.5f), "Center (0%) = Static | Grab Outer Ring = Smooth Stochastic Drift", { 621, 31, 400, 15 });
 }
 
+// Where the status strip draws. Its areas reach two pixels past each shape and text
+// box, so that a repaint of an area takes in every pixel a new value can change.
+constexpr float signalLampX = 38.0f;
+float limitLampX (const Sections& s) { return s.w1 * 0.55f + 12.0f; }
+
+juce::Rectangle<float> lampDisc (float x) { return { x, 108.0f, 12.0f, 12.0f }; }
+juce::Rectangle<int> lampLabel (float x) { return { (int) (x + 16.0f), 107, 60, 14 }; }
+
+juce::Rectangle<float> readoutPanel (const Sections& s) { return { s.x2 + 14.0f, 102.0f, s.w2 - 28.0f, 58.0f }; }
+juce::Rectangle<int> ratioText (const Sections& s) { return { (int) (s.x2 + 28.0f), 108, 150, 44 }; }
+juce::Rectangle<int> shiftText (const Sections& s) { return { (int) (s.x2 + 174.0f), 112, 180, 20 }; }
+juce::Rectangle<int> envelopeText (const Sections& s) { return { (int) (s.x2 + 174.0f), 132, 180, 20 }; }
+
+juce::Point<float> trackerLamp (const Sections& s, int H) { return { s.x3 + s.w3 - 110.0f, (float) H - 103.0f }; }
+juce::Rectangle<float> trackerGlow (juce::Point<float> lamp) { return { lamp.x - 3.0f, lamp.y - 3.0f, 17.0f, 17.0f }; }
+juce::Rectangle<int> trackerLabel (juce::Point<float> lamp) { return { (int) (lamp.x + 17.0f), (int) (lamp.y - 2.0f), 80, 15 }; }
+
+juce::Rectangle<int> around (juce::Rectangle<float> shape, juce::Rectangle<int> box)
+{
+    return shape.getSmallestIntegerContainer().getUnion (box).expanded (2);
+}
+
 void drawLamp (juce::Graphics& g, float x, Colour dark, Colour lit, float level, Colour labelColour,
                const juce::String& label)
 {
     g.setColour (dark.interpolatedWith (lit, level));
-    g.fillEllipse (x, 108.0f, 12.0f, 12.0f);
-    text (g, labelColour, sansBold (11.5f), label, { (int) (x + 16.0f), 107, 60, 14 });
+    g.fillEllipse (lampDisc (x));
+    text (g, labelColour, sansBold (11.5f), label, lampLabel (x));
 }
 
 void drawReadouts (juce::Graphics& g, const Sections& s, const StatusDisplay& status)
 {
-    const juce::Rectangle<float> panel (s.x2 + 14.0f, 102.0f, s.w2 - 28.0f, 58.0f);
+    const auto panel = readoutPanel (s);
     g.setColour (Colour (0xff050308));
     g.fillRoundedRectangle (panel, 6.0f);
     g.setColour (Colour (0xff321f4a));
     g.drawRoundedRectangle (panel, 6.0f, 1.3f);
 
-    text (g, Colour (0xffff2a55), monoBold (36.0f), ratioReadout (status.ratio), { (int) (s.x2 + 28.0f), 108, 150, 44 });
-    text (g, Colour (0xff67e8f9), monoBold (13.5f), shiftReadout (status.ratio), { (int) (s.x2 + 174.0f), 112, 180, 20 });
-    text (g, Colour (0xffc084fc), monoBold (13.5f), envelopeReadout (status.envelope), { (int) (s.x2 + 174.0f), 132, 180, 20 });
+    text (g, Colour (0xffff2a55), monoBold (36.0f), ratioReadout (status.ratio), ratioText (s));
+    text (g, Colour (0xff67e8f9), monoBold (13.5f), shiftReadout (status.ratio), shiftText (s));
+    text (g, Colour (0xffc084fc), monoBold (13.5f), envelopeReadout (status.envelope), envelopeText (s));
 }
 
 void drawEnvelopeTracker (juce::Graphics& g, const Sections& s, int H, float envelope)
 {
-    const float ex = s.x3 + s.w3 - 110.0f;
-    const float ey = (float) H - 103.0f;
+    const auto lamp = trackerLamp (s, H);
+    const float ex = lamp.x;
+    const float ey = lamp.y;
     const float v = juce::jlimit (0.0f, 1.0f, envelope);
 
     if (v > 0.04f)
     {
         g.setColour (Colour (0xffc084fc).withAlpha (v * 0.45f));
-        g.fillEllipse (ex - 3.0f, ey - 3.0f, 17.0f, 17.0f);
+        g.fillEllipse (trackerGlow (lamp));
     }
     g.setColour (Colour (0xff2d1f42));
     g.fillEllipse (ex - 1.0f, ey - 1.0f, 13.0f, 13.0f);
@@ -117,7 +140,7 @@ void drawEnvelopeTracker (juce::Graphics& g, const Sections& s, int H, float env
         g.setColour (juce::Colours::white.withAlpha (v * 0.65f));
         g.fillEllipse (ex + 2.5f, ey + 2.5f, 6.0f, 6.0f);
     }
-    text (g, Colour (0xffcbd5e1), monoBold (10.5f), "ENVF TRACK", { (int) (ex + 17.0f), (int) (ey - 2.0f), 80, 15 });
+    text (g, Colour (0xffcbd5e1), monoBold (10.5f), "ENVF TRACK", trackerLabel (lamp));
 }
 } // namespace
 
@@ -148,9 +171,19 @@ void paintEditorBackground (juce::Graphics& g, int W, int H, const StatusDisplay
     drawSection (g, H, s.x3, s.w3, "3. DRIFT, FM & ENVELOPE", Colour (0xff164e63));
     drawSection (g, H, s.x4, s.w4, "4. ECHO TAPS & FEEDBACK", Colour (0xff7c2d12));
 
-    drawLamp (g, 38.0f, Colour (0xff064e3b), Colour (0xff10b981), status.signal, Colour (0xffa7f3d0), "SIGNAL");
-    drawLamp (g, s.w1 * 0.55f + 12.0f, Colour (0xff451a03), Colour (0xfff59e0b), status.limit, Colour (0xfffef08a), "LIMIT");
+    drawLamp (g, signalLampX, Colour (0xff064e3b), Colour (0xff10b981), status.signal, Colour (0xffa7f3d0), "SIGNAL");
+    drawLamp (g, limitLampX (s), Colour (0xff451a03), Colour (0xfff59e0b), status.limit, Colour (0xfffef08a), "LIMIT");
     drawReadouts (g, s, status);
     drawEnvelopeTracker (g, s, H, status.envelope);
+}
+
+StatusAreas statusAreas (int W, int H)
+{
+    const Sections s (W);
+    const auto lamp = trackerLamp (s, H);
+    return { around (lampDisc (signalLampX), lampLabel (signalLampX)),
+             around (lampDisc (limitLampX (s)), lampLabel (limitLampX (s))),
+             around (readoutPanel (s), ratioText (s).getUnion (shiftText (s)).getUnion (envelopeText (s))),
+             around (trackerGlow (lamp), trackerLabel (lamp)) };
 }
 } // namespace orrelin

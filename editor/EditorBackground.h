@@ -17,6 +17,15 @@ struct StatusDisplay
 // section frames and the status strip.
 void paintEditorBackground (juce::Graphics& g, int width, int height, const StatusDisplay& status);
 
+// Where the status strip shows each of its values, at a given editor size: every pixel
+// that a new value can change lies inside the area of that value.
+struct StatusAreas
+{
+    juce::Rectangle<int> signalLamp, limitLamp, readouts, envelopeTracker;
+};
+
+StatusAreas statusAreas (int width, int height);
+
 juce::String ratioReadout (float ratio);
 juce::String shiftReadout (float ratio);
 juce::String envelopeReadout (float envelope);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 using namespace orrelin;
@@ -70,6 +72,55 @@ TEST (EditorBackground, IndicatorsFollowTheirLevelsAndSaturateAtTheEnds)
         EXPECT_TRUE (near (image.getPixelAt (44, 114), c.signal));
         EXPECT_TRUE (near (image.getPixelAt (137, 114), c.limit)) << "LIMIT lamp at x = 131.68";
         EXPECT_TRUE (near (image.getPixelAt (815, 482), c.tracker)) << "ENVF TRACK at (814, 477), outside its highlight";
+    }
+}
+
+// The editor repaints only the area of a reading that changed, so a new value must
+// change no pixel outside it.
+TEST (EditorBackground, EachReadingChangesPixelsOnlyInsideItsArea)
+{
+    using Area = juce::Rectangle<int> StatusAreas::*;
+    struct Case
+    {
+        const char* name;
+        StatusDisplay from, to;
+        std::vector<Area> areas;
+    };
+
+    const StatusDisplay base { 1.0f, 0.2f, 0.1f, 0.3f };
+    const Case cases[] {
+        { "signal", base, { 1.0f, 1.0f, 0.1f, 0.3f }, { &StatusAreas::signalLamp } },
+        { "limit", base, { 1.0f, 0.2f, 1.0f, 0.3f }, { &StatusAreas::limitLamp } },
+        { "ratio", base, { 1.873f, 0.2f, 0.1f, 0.3f }, { &StatusAreas::readouts } },
+        { "ratio at its lowest", base, { 0.1f, 0.2f, 0.1f, 0.3f }, { &StatusAreas::readouts } },
+        { "envelope", base, { 1.0f, 0.2f, 0.1f, 0.95f }, { &StatusAreas::readouts, &StatusAreas::envelopeTracker } },
+        { "envelope far out of range", base, { 1.0f, 0.2f, 0.1f, 1.0e9f }, { &StatusAreas::readouts, &StatusAreas::envelopeTracker } },
+    };
+
+    for (const auto& [width, height] : { std::pair { 1020, 500 }, std::pair { 1280, 580 }, std::pair { 1920, 960 } })
+    {
+        const auto areas = statusAreas (width, height);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (width) + " x " + juce::String (height));
+            juce::RectangleList<int> allowed;
+            for (auto area : c.areas)
+                allowed.add (areas.*area);
+
+            const auto before = paintBackground (width, height, c.from);
+            const auto after = paintBackground (width, height, c.to);
+            int changed = 0, outside = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                    {
+                        ++changed;
+                        outside += allowed.containsPoint ({ x, y }) ? 0 : 1;
+                    }
+
+            EXPECT_GT (changed, 0) << "the new value shows";
+            EXPECT_EQ (outside, 0);
+        }
     }
 }
 
