@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -79,6 +80,35 @@ inline bool imagesEqual (const juce::Image& a, const juce::Image& b)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
     return true;
+}
+
+// Pixel-for-pixel equality, failing with how many pixels differ, by how much and where.
+inline ::testing::AssertionResult samePixels (const juce::Image& actual, const juce::Image& expected)
+{
+    if (actual.getBounds() != expected.getBounds())
+        return ::testing::AssertionFailure() << "sizes differ: " << actual.getBounds().toString() << " and "
+                                             << expected.getBounds().toString();
+
+    const juce::Image::BitmapData a (actual, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData e (expected, juce::Image::BitmapData::readOnly);
+    int count = 0, largest = 0;
+    juce::Rectangle<int> where;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+        {
+            const auto p = a.getPixelColour (x, y).getARGB(), q = e.getPixelColour (x, y).getARGB();
+            if (p == q)
+                continue;
+            ++count;
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max (largest, std::abs ((int) ((p >> shift) & 0xff) - (int) ((q >> shift) & 0xff)));
+            where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+        }
+
+    if (count == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << count << " pixels differ, by up to " << largest << " in a channel, within "
+                                         << where.toString();
 }
 
 // The pixel under the point at a radius and angle (clockwise from twelve o'clock) around a centre.

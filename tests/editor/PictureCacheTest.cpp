@@ -1,0 +1,137 @@
+#include "EditorTestSupport.h"
+
+#include "editor/PictureCache.h"
+
+#include <functional>
+
+namespace
+{
+using namespace orrelin;
+using namespace orrelin::test;
+
+// Many small antialiased shapes at odd fractional places: where a clip or a layer
+// edge falls changes how some of them round, so any such dependence shows.
+void paintSpeckles (juce::Graphics& g, int width, int height, juce::Colour colour)
+{
+    juce::Random random (17);
+    g.setColour (colour);
+    for (int i = 0; i < 600; ++i)
+        g.fillEllipse (random.nextFloat() * (float) width, random.nextFloat() * (float) height, 3.3f, 2.7f);
+    g.drawRoundedRectangle (1.3f, 2.1f, (float) width - 2.9f, (float) height - 3.7f, 7.3f, 1.7f);
+}
+
+struct Speckles : juce::Component
+{
+    juce::Colour colour;
+    void paint (juce::Graphics& g) override { paintSpeckles (g, getWidth(), getHeight(), colour); }
+};
+
+// An opaque panel keeping its picture, with an opaque-drawn and a translucent child.
+struct Panel : juce::Component
+{
+    Speckles solid, translucent;
+
+    Panel()
+    {
+        setOpaque (true);
+        solid.colour = juce::Colours::orange;
+        translucent.colour = juce::Colours::cyan;
+        translucent.setAlpha (0.4f);
+        for (auto* child : { &solid, &translucent })
+            addAndMakeVisible (child);
+        solid.setBounds (31, 17, 170, 130);
+        translucent.setBounds (157, 93, 190, 150);
+        setCachedComponentImage (new PictureCache (*this));
+        setSize (400, 300);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff101820));
+        paintSpeckles (g, getWidth(), getHeight(), juce::Colours::violet.withAlpha (0.7f));
+    }
+};
+
+// The window the panel sits in: it is drawn through its kept picture only as a child.
+struct Window : juce::Component
+{
+    Panel panel;
+    Window()
+    {
+        addAndMakeVisible (panel);
+        setSize (400, 300);
+    }
+};
+
+// What the panel's own paint draws when nothing is kept.
+juce::Image drawnDirectly (Panel& panel, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (400 * scale), juce::roundToInt (300 * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    panel.paintEntireComponent (g, true);
+    return image;
+}
+
+TEST (PictureCache, PartsDrawnAgainMatchAWholePaint)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Panel&)> markDirty;
+    };
+
+    const Case cases[] {
+        { "nothing", [] (Panel&) {} },
+        { "a strip of the panel", [] (Panel& p) { p.repaint (37, 41, 93, 187); } },
+        { "a corner of the solid child", [] (Panel& p) { p.solid.repaint (120, 70, 90, 90); } },
+        { "a corner of the translucent child", [] (Panel& p) { p.translucent.repaint (5, 9, 61, 47); } },
+        { "two parts at once", [] (Panel& p) { p.repaint (3, 250, 60, 40); p.translucent.repaint (100, 100, 20, 20); } },
+        { "everything", [] (Panel& p) { p.repaint(); } },
+    };
+
+    // Nothing changes: a part drawn again must come out exactly as it was.
+    for (const auto scale : { 1.0f, 2.0f, 1.5f })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at scale " + juce::String (scale));
+            Window window;
+            paintComponent (window, scale);
+            c.markDirty (window.panel);
+            EXPECT_TRUE (samePixels (paintComponent (window, scale), drawnDirectly (window.panel, scale)));
+        }
+    }
+}
+
+TEST (PictureCache, ShowsAnnouncedChangesOnly)
+{
+    Window window;
+    const auto before = paintComponent (window);
+
+    window.panel.solid.colour = juce::Colours::white;
+    EXPECT_TRUE (samePixels (paintComponent (window), before)) << "an unannounced change stays out";
+
+    window.panel.solid.repaint();
+    EXPECT_TRUE (samePixels (paintComponent (window), drawnDirectly (window.panel, 1.0f)));
+}
+
+TEST (PictureCache, APanelCoveringPartPixelsIsDrawnDirectly)
+{
+    // 401 x 300 at 1.25 would be 501.25 device pixels wide: the last column is only partly
+    // covered and must blend with whatever lies under the window, as a direct paint does.
+    Window window;
+    window.setSize (401, 300);
+    window.panel.setSize (401, 300);
+    paintComponent (window, 1.25f);
+    const auto image = paintComponent (window, 1.25f);
+
+    juce::Image direct (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+    {
+        juce::Graphics g (direct);
+        g.addTransform (juce::AffineTransform::scale ((float) image.getWidth() / 401.0f, (float) image.getHeight() / 300.0f));
+        window.panel.paintEntireComponent (g, true);
+    }
+    EXPECT_TRUE (samePixels (image, direct));
+}
+} // namespace
