@@ -1,11 +1,14 @@
 // The editor's drawing cost and the memory each plug-in instance takes.
 //
-// editorFrame: one full repaint of the whole editor into an image, headless, as
-// the window's peer asks for it, at the default and the largest size. The
-// editor's timer repaints everything 30 times a second while audio runs, so the
-// time per frame is its share of a core. editorTickAndFrame adds the timer's own
-// work (reading the engine's telemetry) and a block of audio between frames, so
-// the meters, halos and splice monitor have something new to draw.
+// editorFrame: one frame of the editor's timer, 30 a second, at the default and the
+// largest size: the tick moves what moves with the clock (the routing box's breathing,
+// the wandering halo dots) and the whole window is then painted into an image,
+// headless, as the window's peer asks for it. The editor keeps its picture between
+// frames and draws again only what the tick marked, so the time per frame is its share
+// of a core. editorTickAndFrame adds a block of audio between frames, so the meters,
+// readouts and splice monitor have something new to draw as well. editorFullRepaint
+// marks the whole editor first: every part drawn afresh, as for the first frame after
+// the window opens or is resized.
 //
 // memoryPerInstance: resident memory per prepared processor and per editor
 // painted once, from the growth of the process over several of each.
@@ -94,12 +97,29 @@ void editorFrame (benchmark::State& state)
     juce::Graphics g (frame);
     for (auto _ : state)
     {
+        open.tick();
         open.editor->paintEntireComponent (g, true);
         benchmark::DoNotOptimize (frame.getPixelAt (0, 0));
     }
     reportFrames (state);
 }
 BENCHMARK (editorFrame)->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
+
+void editorFullRepaint (benchmark::State& state)
+{
+    OpenEditor open ((int) state.range (0), (int) state.range (1));
+    juce::Image frame (juce::Image::ARGB, open.editor->getWidth(), open.editor->getHeight(), true);
+    juce::Graphics g (frame);
+    for (auto _ : state)
+    {
+        for (auto* child : open.editor->getChildren())
+            child->repaint();
+        open.editor->paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (frame.getPixelAt (0, 0));
+    }
+    reportFrames (state);
+}
+BENCHMARK (editorFullRepaint)->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
 
 void editorTickAndFrame (benchmark::State& state)
 {

@@ -83,6 +83,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
 {
     modLabel.setText ("MOD", juce::dontSendNotification);
     setLookAndFeel (&editorLookAndFeel);
+    addAndMakeVisible (panel);
 
     buildPresetBar();
 
@@ -101,11 +102,11 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
                ids::autoGain, autoGainAttachment);
 
     pitchComponent = std::make_unique<ConcentricPitchComponent> (audioProcessor.apvts);
-    addAndMakeVisible (*pitchComponent);
+    panel.addAndMakeVisible (*pitchComponent);
     addKnob (&Editor::spliceSpanKnob);
     addKnob (&Editor::spliceWindowKnob);
     spliceScope = std::make_unique<SpliceScopeComponent>();
-    addAndMakeVisible (*spliceScope);
+    panel.addAndMakeVisible (*spliceScope);
 
     addToggle (semitoneSnapButton, "Semitone Snap: Quantizes pitch shifting to exact musical chromatic half-steps (semitones).",
                ids::semitoneSnap, semitoneSnapAttachment);
@@ -121,7 +122,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
     modLabel.setColour (juce::Label::textColourId, juce::Colour (0xffc084fc));
     modLabel.setJustificationType (juce::Justification::centredLeft);
     modLabel.setFont (TalvenorLookAndFeel::sansFont (11.5f, juce::Font::bold));
-    addAndMakeVisible (modLabel);
+    panel.addAndMakeVisible (modLabel);
     addChoiceBox (modDestinationBox, { "SPLICE WINDOW", "DAMPING FILTER", "WET LEVEL DUCK" },
                   "Modulation Destination: Assigns dynamic envelope tracking to Splice Window, Feedback Damping Filter, or Wet Signal Ducking.",
                   ids::envModDest, modDestinationAttachment);
@@ -136,14 +137,15 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
                          &Editor::fbDampKnob, &Editor::outputLevelKnob })
         addKnob (member);
     crossFeedbackWidget = std::make_unique<CrossFeedbackWidget> (audioProcessor.apvts, ids::fbCrossX);
-    addAndMakeVisible (*crossFeedbackWidget);
+    panel.addAndMakeVisible (*crossFeedbackWidget);
     addKnob (&Editor::breatheDepthKnob);
 
     envVcaButton.setTooltip ("Envelope Breathing VCA: Enables dynamic ducking so echoes dip while you play and swell back up in the pauses.");
     envVcaButton.onClick = [this] { updateBreathingKnob(); };
-    addAndMakeVisible (envVcaButton);
+    panel.addAndMakeVisible (envVcaButton);
     breatheOnAttachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, ids::fbBreatheOn, envVcaButton);
     updateBreathingKnob();
+    advanceAnimations (juce::Time::getMillisecondCounterHiRes());
 
     setResizable (true, true);
     setResizeLimits (1020, 500, 1920, 960);
@@ -167,7 +169,7 @@ void OrrelinAudioProcessorEditor::addKnob (KnobPointer Editor::*member)
         knob = std::make_unique<KnobWithHalo> (audioProcessor.apvts, row.paramId, row.caption, row.haloParamId,
                                                juce::Colour (row.accent), juce::String::fromUTF8 (row.tooltip),
                                                juce::String::fromUTF8 (row.haloTooltip));
-        addAndMakeVisible (*knob);
+        panel.addAndMakeVisible (*knob);
         return;
     }
     jassertfalse; // every knob member has a row
@@ -179,7 +181,7 @@ void OrrelinAudioProcessorEditor::addToggle (juce::ToggleButton& button, const j
                                              const char* paramId, std::unique_ptr<ButtonAttachment>& attachment)
 {
     button.setTooltip (tooltip);
-    addAndMakeVisible (button);
+    panel.addAndMakeVisible (button);
     attachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, paramId, button);
 }
 
@@ -189,7 +191,7 @@ void OrrelinAudioProcessorEditor::addChoiceBox (juce::ComboBox& box, const juce:
 {
     box.addItemList (items, 1);
     box.setTooltip (tooltip);
-    addAndMakeVisible (box);
+    panel.addAndMakeVisible (box);
     attachment = std::make_unique<ComboBoxAttachment> (audioProcessor.apvts, paramId, box);
 }
 
@@ -211,9 +213,9 @@ void OrrelinAudioProcessorEditor::buildPresetBar()
     prevPresetButton.onClick = [this] { stepProgram (-1); };
     nextPresetButton.onClick = [this] { stepProgram (+1); };
 
-    addAndMakeVisible (prevPresetButton);
-    addAndMakeVisible (presetBox);
-    addAndMakeVisible (nextPresetButton);
+    panel.addAndMakeVisible (prevPresetButton);
+    panel.addAndMakeVisible (presetBox);
+    panel.addAndMakeVisible (nextPresetButton);
 }
 
 int OrrelinAudioProcessorEditor::steppedProgram (int current, int count, int direction) noexcept
@@ -271,13 +273,9 @@ void OrrelinAudioProcessorEditor::syncBreathingKnob()
 }
 
 //==============================================================================
-void OrrelinAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    paintEditorBackground (g, getWidth(), getHeight(), { displayRatio, displaySignal, displayLimit, displayEnvelope });
-}
-
 void OrrelinAudioProcessorEditor::resized()
 {
+    panel.setBounds (getLocalBounds());
     const auto l = EditorLayout::forSize (getWidth(), getHeight());
 
     const std::pair<juce::Component*, juce::Rectangle<int>> placements[] {
@@ -307,10 +305,8 @@ void OrrelinAudioProcessorEditor::resized()
 void OrrelinAudioProcessorEditor::timerCallback()
 {
     const auto& telemetry = audioProcessor.engine.getTelemetry();
-    displayRatio = read (telemetry.shiftRatio);
-    displaySignal = read (telemetry.signalLevel);
-    displayLimit = read (telemetry.limitLevel);
-    displayEnvelope = read (telemetry.envelopeLevel);
+    panel.setStatus ({ read (telemetry.shiftRatio), read (telemetry.signalLevel), read (telemetry.limitLevel),
+                       read (telemetry.envelopeLevel) });
     displayDriftSpeedIndex = read (telemetry.driftSpeedIndex);
 
     editorLookAndFeel.setHaloSpeed (haloSpeedForDriftIndex (displayDriftSpeedIndex));
@@ -319,8 +315,23 @@ void OrrelinAudioProcessorEditor::timerCallback()
         spliceScope->setHeadState (read (telemetry.headPhaseA), read (telemetry.headPhaseB), read (telemetry.headGainA),
                                    read (telemetry.headGainB), read (telemetry.spliceSpanMs), read (telemetry.spliceWindowMs));
 
+    advanceAnimations (juce::Time::getMillisecondCounterHiRes());
     syncPresetBox();
     syncBreathingKnob();
-    repaint();
+}
+
+// The panel keeps its picture between frames; of what moves with the clock alone, only
+// the chosen routing box and the wandering halo dots are drawn again.
+void OrrelinAudioProcessorEditor::advanceAnimations (double clockMs)
+{
+    editorLookAndFeel.setFrameClock (clockMs);
+    if (crossFeedbackWidget != nullptr)
+        crossFeedbackWidget->setFrameClock (clockMs);
+
+    for (const auto& row : knobSpecs)
+        if (auto& knob = this->*row.member; knob != nullptr)
+            knob->slider.repaint (editorLookAndFeel.wanderArea (knob->slider));
+    if (pitchComponent != nullptr)
+        pitchComponent->detuneKnob.repaint (editorLookAndFeel.wanderArea (pitchComponent->detuneKnob));
 }
 } // namespace orrelin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FrontPanel.h"
 #include "processor/OrrelinAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,6 +43,14 @@ public:
         void setHaloSpeed (float newSpeed) noexcept { haloSpeed = newSpeed; }
         float getHaloSpeed() const noexcept { return haloSpeed; }
 
+        // The reading of the millisecond clock the wander is drawn at. The editor sets it
+        // once a frame, so that every part of a frame shows the same instant.
+        void setFrameClock (double milliseconds) noexcept { frameClockMs = milliseconds; }
+
+        // Where the wandering dot of the slider's halo band can be, in the slider's own
+        // coordinates; empty when the slider draws no band.
+        juce::Rectangle<int> wanderArea (juce::Slider&);
+
         // Angular rates (radians per animation millisecond) and phases of one id's wander.
         struct WanderCoefficients
         {
@@ -74,6 +83,7 @@ public:
 
     private:
         float haloSpeed = 1.0f;
+        double frameClockMs = 0.0;
     };
 
     //==============================================================================
@@ -184,6 +194,9 @@ public:
         // The breathing of the active box, 0..1, at a reading of the millisecond clock.
         static float pulseAt (double milliseconds) noexcept;
 
+        // The clock reading the breathing is drawn at; the editor sets it once a frame.
+        void setFrameClock (double milliseconds);
+
         void mouseMove (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
         void mouseDown (const juce::MouseEvent&) override;
@@ -206,6 +219,7 @@ public:
         bool hoverCross = false;
         juce::Rectangle<float> parallelBox;
         juce::Rectangle<float> crossBox;
+        double frameClockMs = 0.0;
     };
 
     //==============================================================================
@@ -259,7 +273,6 @@ public:
     explicit OrrelinAudioProcessorEditor (OrrelinAudioProcessor& processor);
     ~OrrelinAudioProcessorEditor() override;
 
-    void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
 
@@ -286,10 +299,13 @@ private:
                        const char* paramId, std::unique_ptr<ComboBoxAttachment>& attachment);
     void updateBreathingKnob();
     void syncBreathingKnob();
+    void advanceAnimations (double clockMs);
 
     OrrelinAudioProcessor& audioProcessor;
     TalvenorLookAndFeel editorLookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 400 };
+    // Everything below is drawn on the panel; the tooltip and the resize corner stay above it.
+    FrontPanel panel;
 
     juce::TextButton prevPresetButton { "<" };
     juce::ComboBox presetBox;
@@ -324,10 +340,6 @@ private:
     juce::ToggleButton envVcaButton { "ENV- VCA" };
     std::unique_ptr<ButtonAttachment> breatheOnAttachment;
 
-    float displayRatio = 1.0f;
-    float displaySignal = 0.0f;
-    float displayLimit = 0.0f;
-    float displayEnvelope = 0.0f;
     std::int32_t displayDriftSpeedIndex = 1;
 
     // The program the preset box last showed: the box is re-selected only when

@@ -37,6 +37,7 @@ struct HaloBand
     float value;
     juce::String paramId;
     float speed;
+    double clockMs;
 };
 
 Colour pick (bool hover, juce::uint32 whenHovered, juce::uint32 otherwise)
@@ -109,17 +110,19 @@ void pointer (juce::Graphics& g, const Dial& dial, juce::Rectangle<float> atTwel
     g.fillPath (shape);
 }
 
-float currentWander (const juce::String& haloParamId, float haloSpeed)
+// Whether a band of this amount (in percent) is drawn at this radius at all.
+bool showsBand (float haloValue, float radius)
 {
-    return TalvenorLookAndFeel::wanderAt (TalvenorLookAndFeel::wanderCoefficients (haloParamId),
-                                  (double) haloSpeed * juce::Time::getMillisecondCounterHiRes());
+    return std::abs (haloValue) > 0.5f && radius > 0.0f;
 }
+
+constexpr float wanderDotRadius = 4.5f;
 
 // The attenurandomizer band around the value, its end ticks and the wandering dot.
 void drawHaloBand (juce::Graphics& g, const Dial& dial, float radius, float tickHalfLength,
                    float tickThickness, const HaloBand& halo)
 {
-    if (std::abs (halo.value) <= 0.5f || radius <= 0.0f)
+    if (! showsBand (halo.value, radius))
         return;
 
     const auto amount = juce::jlimit (0.0f, 1.0f, std::abs (halo.value) / 100.0f);
@@ -132,8 +135,10 @@ void drawHaloBand (juce::Graphics& g, const Dial& dial, float radius, float tick
     radialTick (g, dial, from, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
     radialTick (g, dial, to, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
 
-    const auto dot = dial.pointAt (radius, dial.aV + currentWander (halo.paramId, halo.speed) * spread);
-    disc (g, dot, 4.5f, Colour (0x6622d3ee));
+    const auto wander = TalvenorLookAndFeel::wanderAt (TalvenorLookAndFeel::wanderCoefficients (halo.paramId),
+                                                       (double) halo.speed * halo.clockMs);
+    const auto dot = dial.pointAt (radius, dial.aV + wander * spread);
+    disc (g, dot, wanderDotRadius, Colour (0x6622d3ee));
     disc (g, dot, 2.8f, Colour (0xff22d3ee));
     disc (g, dot, 1.2f, juce::Colours::white);
 }
@@ -178,15 +183,18 @@ void drawConcentricMiddle (juce::Graphics& g, const Dial& dial, bool hover)
     pointer (g, dial, { -2.0f, 2.0f - k, 4.0f, 0.4f * k }, 1.5f, pick (hover, 0xffffffff, 0xffeeddfc));
 }
 
+float innerKnobRadius (const Dial& dial) { return (dial.half - 2.0f) * 0.38f; }
+float innerBandRadius (float knobRadius) { return knobRadius - 2.0f; }
+
 void drawConcentricInner (juce::Graphics& g, const Dial& dial, bool hover, const HaloBand& halo)
 {
-    const auto r = (dial.half - 2.0f) * 0.38f;
+    const auto r = innerKnobRadius (dial);
     if (r <= 0.0f)
         return;
 
     body (g, dial, r, pick (hover, 0xff4c1d95, 0xff3b1675), Colour (0xff120921),
           pick (hover, 0xff67e8f9, 0xff0891b2), hover ? 2.0f : 1.3f);
-    drawHaloBand (g, dial, r - 2.0f, 3.2f, 1.6f, halo);
+    drawHaloBand (g, dial, innerBandRadius (r), 3.2f, 1.6f, halo);
     pointer (g, dial, { -1.5f, 2.0f - r, 3.0f, 0.76f * r }, 1.0f, pick (hover, 0xffa5f3fc, 0xff22d3ee));
 }
 
@@ -195,11 +203,16 @@ bool isBipolar (const juce::Slider& slider)
     return slider.getMinimum() < 0.0 && slider.getMaximum() > 0.0;
 }
 
+// A standard knob's arc radius, which leaves room outside for a halo ring when it has one.
+float standardArcRadius (const Dial& dial, bool withHalo) { return dial.half - 2.0f - (withHalo ? 8.5f : 3.0f); }
+float standardBodyRadius (float arcRadius) { return arcRadius * 0.76f; }
+float standardBandRadius (float bodyRadius) { return bodyRadius - 1.5f; }
+
 void drawStandardKnob (juce::Graphics& g, const Dial& dial, bool hover, const juce::Slider& slider,
                        const HaloBand& halo)
 {
     const auto withHalo = slider.getProperties().contains (sliderKeys::hasHalo);
-    const auto r = dial.half - 2.0f - (withHalo ? 8.5f : 3.0f);
+    const auto r = standardArcRadius (dial, withHalo);
     if (r <= 0.0f)
         return;
 
@@ -209,14 +222,49 @@ void drawStandardKnob (juce::Graphics& g, const Dial& dial, bool hover, const ju
     const auto arcStart = isBipolar (slider) ? dial.a0 + dial.span() * 0.5f : dial.a0;
     strokeArc (g, dial, r, arcStart, dial.aV, hover ? fill.brighter (0.25f) : fill, hover ? 4.2f : 3.8f);
 
-    const auto k = r * 0.76f;
+    const auto k = standardBodyRadius (r);
     body (g, dial, k, pick (hover, 0xff32244a, 0xff281c3b), Colour (0xff100b18),
           hover ? fill.brighter (0.4f) : fill.withAlpha (0.5f), hover ? 1.8f : 1.2f);
 
     if (withHalo)
-        drawHaloBand (g, dial, k - 1.5f, 3.5f, 1.8f, halo);
+        drawHaloBand (g, dial, standardBandRadius (k), 3.5f, 1.8f, halo);
 
     pointer (g, dial, { -1.5f, 3.0f - k, 3.0f, k * 0.82f * 0.65f }, 1.0f, pick (hover, 0xffffffff, 0xffeeddfc));
+}
+
+// The dial of a slider whose rotary part fills the given area.
+Dial dialIn (juce::Rectangle<int> area, float startAngle, float endAngle, float proportion)
+{
+    return { (float) area.getX() + (float) area.getWidth() * 0.5f,
+             (float) area.getY() + (float) area.getHeight() * 0.5f,
+             (float) std::min (area.getWidth() / 2, area.getHeight() / 2),
+             startAngle,
+             endAngle,
+             (endAngle - startAngle) * proportion + startAngle };
+}
+
+// The radius at which a slider draws its attenurandomizer band; 0 when it draws none.
+float bandRadiusOf (const Dial& dial, const juce::NamedValueSet& properties)
+{
+    if (properties.contains (sliderKeys::isHaloRing) || properties.contains (sliderKeys::isConcentricMiddle))
+        return 0.0f;
+
+    if (properties.contains (sliderKeys::isConcentricInner))
+    {
+        const auto knob = innerKnobRadius (dial);
+        return knob > 0.0f ? innerBandRadius (knob) : 0.0f;
+    }
+
+    if (! properties.contains (sliderKeys::hasHalo))
+        return 0.0f;
+
+    const auto arc = standardArcRadius (dial, true);
+    return arc > 0.0f ? standardBandRadius (standardBodyRadius (arc)) : 0.0f;
+}
+
+float haloValueOf (const juce::Slider& slider)
+{
+    return (float) (double) slider.getProperties().getWithDefault (sliderKeys::haloVal, 0.0);
 }
 
 void drawToggleIndicator (juce::Graphics& g, bool on, float top)
@@ -374,27 +422,31 @@ void TalvenorLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
                                     float sliderPosProportional, float rotaryStartAngle,
                                     float rotaryEndAngle, juce::Slider& slider)
 {
-    const Dial dial { (float) x + (float) width * 0.5f,
-                      (float) y + (float) height * 0.5f,
-                      (float) std::min (width / 2, height / 2),
-                      rotaryStartAngle,
-                      rotaryEndAngle,
-                      (rotaryEndAngle - rotaryStartAngle) * sliderPosProportional + rotaryStartAngle };
-
+    const auto dial = dialIn ({ x, y, width, height }, rotaryStartAngle, rotaryEndAngle, sliderPosProportional);
     const auto hover = isHovered (slider);
     const auto& properties = slider.getProperties();
-    const HaloBand halo { (float) (double) properties.getWithDefault (sliderKeys::haloVal, 0.0),
-                          properties.getWithDefault (sliderKeys::haloParamId, {}).toString(),
-                          haloSpeed };
+    const HaloBand halo { haloValueOf (slider), properties.getWithDefault (sliderKeys::haloParamId, {}).toString(),
+                          haloSpeed, frameClockMs };
 
     if (properties.contains (sliderKeys::isHaloRing))
         drawHaloRing (g, dial, hover);
     else if (properties.contains (sliderKeys::isConcentricMiddle))
         drawConcentricMiddle (g, dial, hover);
     else if (properties.contains (sliderKeys::isConcentricInner))
-        drawConcentricInner (g, dial, hover, { halo.value, ids::pitchRand, haloSpeed });
+        drawConcentricInner (g, dial, hover, { halo.value, ids::pitchRand, haloSpeed, frameClockMs });
     else
         drawStandardKnob (g, dial, hover, slider, halo);
+}
+
+juce::Rectangle<int> TalvenorLookAndFeel::wanderArea (juce::Slider& slider)
+{
+    const auto dial = dialIn (getSliderLayout (slider).sliderBounds, 0.0f, 0.0f, 0.0f);
+    const auto radius = bandRadiusOf (dial, slider.getProperties());
+    if (! showsBand (haloValueOf (slider), radius))
+        return {};
+
+    // The dot stays on the band's circle; one pixel more for its antialiased edge.
+    return circle ({ dial.cx, dial.cy }, radius + wanderDotRadius + 1.0f).getSmallestIntegerContainer();
 }
 
 juce::Rectangle<int> TalvenorLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,

@@ -16,6 +16,10 @@ constexpr float boxGap = 14.0f;
 constexpr float smallestBox = 44.0f;
 constexpr float largestBox = 74.0f;
 
+// How far the glow reaches out from the box at full pulse: its stroke is as wide as it
+// stands off the box, 2 x pulse + 1.5 pixels.
+constexpr float widestGlow = 3.5f;
+
 struct GlyphStyle
 {
     Colour colour;
@@ -83,6 +87,14 @@ CrossFeedbackWidget::CrossFeedbackWidget (juce::AudioProcessorValueTreeState& st
 float CrossFeedbackWidget::pulseAt (double milliseconds) noexcept
 {
     return 0.5f + 0.5f * std::sin (wrappedPhase (0.0035 * milliseconds));
+}
+
+void CrossFeedbackWidget::setFrameClock (double milliseconds)
+{
+    frameClockMs = milliseconds;
+    // Only the chosen box breathes; one pixel more for the glow's antialiased edge.
+    const auto active = routingToggle.getToggleState() ? crossBox : parallelBox;
+    repaint (active.expanded (widestGlow + 1.0f).getSmallestIntegerContainer());
 }
 
 void CrossFeedbackWidget::resized()
@@ -161,7 +173,7 @@ void CrossFeedbackWidget::paint (juce::Graphics& g)
     g.drawRoundedRectangle (panel, 8.0f, 1.2f);
 
     const auto cross = routingToggle.getToggleState();
-    const auto pulse = pulseAt (juce::Time::getMillisecondCounterHiRes());
+    const auto pulse = pulseAt (frameClockMs);
     drawRoutingBox (g, parallelBox, ! cross, hoverParallel, Glyph::equals, pulse);
     drawRoutingBox (g, crossBox, cross, hoverCross, Glyph::cross, pulse);
 }
