@@ -253,6 +253,7 @@ public:
             juce::uint32 bar, glow, core;
         };
 
+        void repaintChangesSince (const HeadState& before);
         void paintBackground (juce::Graphics&, float width, float height) const;
         void paintHeader (juce::Graphics&, float width) const;
         void paintPlotFrame (juce::Graphics&, juce::Rectangle<float> plot) const;

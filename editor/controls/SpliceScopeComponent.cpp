@@ -26,6 +26,40 @@ int truncated (float value) noexcept
     return std::isfinite (value) ? (int) juce::jlimit (-1.0e9f, 1.0e9f, value) : 0;
 }
 
+// Where the parts of the monitor go in a component of the given size.
+juce::Rectangle<float> plotArea (float width, float height) { return { 8.0f, 18.0f, width - 16.0f, height - 36.0f }; }
+juce::Rectangle<float> headerValueBox (float width) { return { (float) (int) (width - 170.0f), 2.0f, 162.0f, 16.0f }; }
+
+float legendTop (float height) { return height - 16.0f; }
+juce::Rectangle<float> legendDot (float x, float height) { return { x, legendTop (height) + 4.0f, 7.0f, 7.0f }; }
+juce::Rectangle<float> legendBox (float x, float height) { return { x, (float) (int) legendTop (height), 160.0f, 16.0f }; }
+float legendDotX (char head, float width) { return head == 'A' ? 8.0f : width - 175.0f; }
+float legendTextX (char head, float width) { return head == 'A' ? 20.0f : (float) (int) (width - 163.0f); }
+
+juce::Point<float> headCentre (juce::Rectangle<float> plot, float phase, float gain)
+{
+    return { plot.getX() + plot.getWidth() * clamp01 (phase), plot.getBottom() - clamp01 (gain) * plot.getHeight() };
+}
+
+float headRadius (float gain) { return 3.0f * clamp01 (gain) + 3.0f; }
+
+// The head's bar across the whole plot at its phase, and its glow, the widest of its discs.
+juce::Rectangle<float> headBar (juce::Rectangle<float> plot, juce::Point<float> centre)
+{
+    return { (float) (int) centre.x, plot.getY(), 1.0f, plot.getHeight() };
+}
+
+juce::Rectangle<float> headGlow (juce::Point<float> centre, float radius)
+{
+    return juce::Rectangle<float> (3.6f * radius, 3.6f * radius).withCentre (centre);
+}
+
+// The pixels a drawing inside these shapes can touch, antialiased edges included.
+juce::Rectangle<int> around (juce::Rectangle<float> a, juce::Rectangle<float> b)
+{
+    return a.getUnion (b).getSmallestIntegerContainer().expanded (2);
+}
+
 // A curve's path closed along the plot's bottom edge: the area under it.
 juce::Path areaUnder (const juce::Path& curve, juce::Rectangle<float> plot)
 {
@@ -46,13 +80,49 @@ SpliceScopeComponent::SpliceScopeComponent()
 void SpliceScopeComponent::setHeadState (float newPhaseA, float newPhaseB, float newGainA, float newGainB,
                                          float newSpanMs, float newWindowMs)
 {
+    const auto before = getHeadState();
     phaseA = newPhaseA;
     phaseB = newPhaseB;
     gainA = newGainA;
     gainB = newGainB;
     spanMs = newSpanMs;
     windowMs = newWindowMs;
-    repaint();
+    repaintChangesSince (before);
+}
+
+// Only what a change draws differently is repainted: a head where it was and where it
+// is now, its legend line, the header's figures and, for a new window, the curves.
+void SpliceScopeComponent::repaintChangesSince (const HeadState& before)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto plot = plotArea (width, height);
+    const auto changed = [] (float a, float b) { return ! (a == b); };
+
+    if (changed (before.spanMs, spanMs) || changed (before.windowMs, windowMs))
+        repaint (around (headerValueBox (width), headerValueBox (width)));
+    if (changed (before.windowMs, windowMs))
+        repaint (around (plot, plot));
+
+    const struct
+    {
+        char name;
+        float phaseBefore, gainBefore, phase, gain;
+    } heads[] { { 'A', before.phaseA, before.gainA, phaseA, gainA }, { 'B', before.phaseB, before.gainB, phaseB, gainB } };
+
+    for (const auto& head : heads)
+    {
+        if (changed (head.phaseBefore, head.phase) || changed (head.gainBefore, head.gain))
+        {
+            for (const auto& [phase, gain] : { std::pair { head.phaseBefore, head.gainBefore }, std::pair { head.phase, head.gain } })
+            {
+                const auto centre = headCentre (plot, phase, gain);
+                repaint (around (headBar (plot, centre), headGlow (centre, headRadius (gain))));
+            }
+        }
+        if (changed (head.gainBefore, head.gain))
+            repaint (around (legendDot (legendDotX (head.name, width), height), legendBox (legendTextX (head.name, width), height)));
+    }
 }
 
 float SpliceScopeComponent::headAWeight (float u, float crossfadeWindowMs) noexcept
@@ -91,7 +161,7 @@ void SpliceScopeComponent::paint (juce::Graphics& g)
     paintBackground (g, width, height);
     paintHeader (g, width);
 
-    const juce::Rectangle<float> plot (8.0f, 18.0f, width - 16.0f, height - 36.0f);
+    const auto plot = plotArea (width, height);
     if (plot.getWidth() <= 10.0f || plot.getHeight() <= 10.0f)
         return;
 
@@ -123,8 +193,7 @@ void SpliceScopeComponent::paintHeader (juce::Graphics& g, float width) const
 
     g.setColour (Colour (0xff67e8f9));
     g.setFont (TalvenorLookAndFeel::monoFont (9.5f));
-    g.drawText (headerText (spanMs, windowMs), juce::Rectangle<float> ((float) (int) (width - 170.0f), 2.0f, 162.0f, 16.0f),
-                juce::Justification::centredRight, true);
+    g.drawText (headerText (spanMs, windowMs), headerValueBox (width), juce::Justification::centredRight, true);
 }
 
 void SpliceScopeComponent::paintPlotFrame (juce::Graphics& g, juce::Rectangle<float> plot) const
@@ -184,16 +253,15 @@ void SpliceScopeComponent::paintCrossfadeCurves (juce::Graphics& g, juce::Rectan
 void SpliceScopeComponent::paintHead (juce::Graphics& g, juce::Rectangle<float> plot, float phase, float gain,
                                       HeadColours colours) const
 {
-    const auto p = clamp01 (phase);
     const auto v = clamp01 (gain);
-    const juce::Point<float> centre (plot.getX() + plot.getWidth() * p, plot.getBottom() - v * plot.getHeight());
+    const auto centre = headCentre (plot, phase, gain);
 
     g.setColour (Colour (colours.bar).withAlpha (0.45f * v + 0.12f));
-    g.fillRect (juce::Rectangle<float> ((float) (int) centre.x, plot.getY(), 1.0f, plot.getHeight()));
+    g.fillRect (headBar (plot, centre));
 
-    const auto radius = 3.0f * v + 3.0f;
+    const auto radius = headRadius (gain);
     g.setColour (Colour (colours.glow).withAlpha (0.25f * v));
-    g.fillEllipse (juce::Rectangle<float> (3.6f * radius, 3.6f * radius).withCentre (centre));
+    g.fillEllipse (headGlow (centre, radius));
 
     g.setColour (Colour (colours.bar).withAlpha (0.6f * v + 0.4f));
     g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
@@ -204,18 +272,14 @@ void SpliceScopeComponent::paintHead (juce::Graphics& g, juce::Rectangle<float> 
 
 void SpliceScopeComponent::paintLegend (juce::Graphics& g, float width, float height) const
 {
-    const auto top = height - 16.0f;
-    const auto textTop = (float) (int) top;
     g.setFont (TalvenorLookAndFeel::monoFont (10.0f, juce::Font::bold));
 
     g.setColour (Colour (0xff0891b2).interpolatedWith (Colour (0xff22d3ee), clamp01 (gainA)));
-    g.fillEllipse (8.0f, top + 4.0f, 7.0f, 7.0f);
-    g.drawText (legendText ('A', gainA), juce::Rectangle<float> (20.0f, textTop, 160.0f, 16.0f),
-                juce::Justification::centredLeft, true);
+    g.fillEllipse (legendDot (legendDotX ('A', width), height));
+    g.drawText (legendText ('A', gainA), legendBox (legendTextX ('A', width), height), juce::Justification::centredLeft, true);
 
     g.setColour (Colour (0xff7e22ce).interpolatedWith (Colour (0xffc084fc), clamp01 (gainB)));
-    g.fillEllipse (width - 175.0f, top + 4.0f, 7.0f, 7.0f);
-    g.drawText (legendText ('B', gainB), juce::Rectangle<float> ((float) (int) (width - 163.0f), textTop, 160.0f, 16.0f),
-                juce::Justification::centredLeft, true);
+    g.fillEllipse (legendDot (legendDotX ('B', width), height));
+    g.drawText (legendText ('B', gainB), legendBox (legendTextX ('B', width), height), juce::Justification::centredLeft, true);
 }
 } // namespace orrelin
