@@ -1,5 +1,6 @@
 #include "editor/PictureCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -13,10 +14,22 @@ namespace
 // coverage of the clip's outermost pixels; those pixels fall in this rim.
 constexpr int rimPixels = 2;
 
+using Parts = std::vector<juce::Rectangle<int>>;
+
+bool covered (const Parts& parts, juce::Rectangle<int> area)
+{
+    return std::any_of (parts.begin(), parts.end(), [area] (auto part) { return part.contains (area); });
+}
+
+bool touched (const Parts& parts, juce::Rectangle<int> area)
+{
+    return std::any_of (parts.begin(), parts.end(), [area] (auto part) { return part.intersects (area); });
+}
+
 // A translucent component is drawn through a layer placed at the clip around it, and a
 // layer placed elsewhere rounds its shapes differently: one that is dirty anywhere is
 // drawn again whole. Reports whether the parts grew.
-bool addTranslucentComponents (juce::Component& owner, juce::Component& parent, juce::RectangleList<int>& parts)
+bool addTranslucentComponents (juce::Component& owner, juce::Component& parent, Parts& parts)
 {
     bool grew = false;
     for (auto* child : parent.getChildren())
@@ -27,15 +40,42 @@ bool addTranslucentComponents (juce::Component& owner, juce::Component& parent, 
         if (child->getAlpha() < 1.0f)
         {
             const auto area = owner.getLocalArea (child, child->getLocalBounds());
-            if (parts.intersects (area) && ! parts.containsRectangle (area))
+            if (touched (parts, area) && ! covered (parts, area))
             {
-                parts.add (area);
+                parts.push_back (area);
                 grew = true;
             }
         }
         grew = addTranslucentComponents (owner, *child, parts) || grew;
     }
     return grew;
+}
+
+// Dirty parts far apart are drawn in passes of their own: a clip made of scattered
+// rectangles makes the renderer cut every shape against each of them, which costs more
+// than going through the components again. Parts that overlap, or whose joint box wastes
+// little, are drawn in one box.
+Parts boxesAround (Parts parts)
+{
+    constexpr int wasteAllowed = 64 * 64;
+    const auto area = [] (juce::Rectangle<int> r) { return r.getWidth() * r.getHeight(); };
+
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        for (size_t i = 0; i < parts.size() && ! merged; ++i)
+            for (size_t j = i + 1; j < parts.size() && ! merged; ++j)
+            {
+                const auto joint = parts[i].getUnion (parts[j]);
+                if (parts[i].intersects (parts[j]) || area (joint) <= area (parts[i]) + area (parts[j]) + wasteAllowed)
+                {
+                    parts[i] = joint;
+                    parts.erase (parts.begin() + (std::ptrdiff_t) j);
+                    merged = true;
+                }
+            }
+    }
+    return parts;
 }
 
 // Calls copy (line, bytes) for every line of pixels of the image inside the areas, in order.
@@ -75,10 +115,10 @@ void PictureCache::paint (juce::Graphics& g)
         // Opaque: three bytes a pixel, and copied into an opaque window without blending.
         picture = juce::Image (juce::Image::RGB, pictureBounds.getWidth(), pictureBounds.getHeight(), false);
         pictureScale = scale;
-        dirty = owner.getLocalBounds();
+        dirty = { owner.getLocalBounds() };
     }
 
-    if (! dirty.isEmpty())
+    if (! dirty.empty())
         drawDirtyParts (scale);
 
     const juce::Graphics::ScopedSaveState state (g);
@@ -88,54 +128,66 @@ void PictureCache::paint (juce::Graphics& g)
 
 void PictureCache::drawDirtyParts (float scale)
 {
-    auto parts = dirty;
+    auto parts = std::move (dirty);
     dirty.clear();
     while (addTranslucentComponents (owner, owner, parts))
     {
     }
-    parts.clipTo (owner.getLocalBounds());
 
-    juce::RectangleList<int> exact, widened;
-    for (const auto& part : parts)
+    for (const auto& box : boxesAround (std::move (parts)))
     {
-        const auto device = (part.toFloat() * scale).getSmallestIntegerContainer();
-        exact.add (device);
-        widened.add (device.expanded (rimPixels));
+        const auto exact = (box.toFloat() * scale).getSmallestIntegerContainer().getIntersection (picture.getBounds());
+        const auto widened = exact.expanded (rimPixels).getIntersection (picture.getBounds());
+        if (exact.isEmpty())
+            continue;
+
+        juce::RectangleList<int> rim (widened);
+        rim.subtract (exact);
+
+        std::vector<juce::uint8> kept;
+        forEachLine (picture, rim, juce::Image::BitmapData::readOnly,
+                     [&kept] (juce::uint8* line, size_t bytes) { kept.insert (kept.end(), line, line + bytes); });
+
+        {
+            juce::Graphics g (picture);
+            g.reduceClipRegion (widened);
+            if (scale != 1.0f)
+                g.addTransform (juce::AffineTransform::scale (scale));
+            owner.paintEntireComponent (g, true);
+        }
+
+        const auto* from = kept.data();
+        forEachLine (picture, rim, juce::Image::BitmapData::writeOnly, [&from] (juce::uint8* line, size_t bytes) {
+            std::memcpy (line, from, bytes);
+            from += bytes;
+        });
     }
-    exact.clipTo (picture.getBounds());
-    widened.clipTo (picture.getBounds());
-
-    auto rim = widened;
-    rim.subtract (exact);
-
-    std::vector<juce::uint8> kept;
-    forEachLine (picture, rim, juce::Image::BitmapData::readOnly,
-                 [&kept] (juce::uint8* line, size_t bytes) { kept.insert (kept.end(), line, line + bytes); });
-
-    {
-        juce::Graphics g (picture);
-        g.reduceClipRegion (widened);
-        if (scale != 1.0f)
-            g.addTransform (juce::AffineTransform::scale (scale));
-        owner.paintEntireComponent (g, true);
-    }
-
-    const auto* from = kept.data();
-    forEachLine (picture, rim, juce::Image::BitmapData::writeOnly, [&from] (juce::uint8* line, size_t bytes) {
-        std::memcpy (line, from, bytes);
-        from += bytes;
-    });
 }
 
 bool PictureCache::invalidateAll()
 {
-    dirty = owner.getLocalBounds();
+    dirty = { owner.getLocalBounds() };
     return true; // the window must still be told to repaint
 }
 
 bool PictureCache::invalidate (const juce::Rectangle<int>& area)
 {
-    dirty.add (area);
+    // A window left unpainted for long (hidden, say) gathers parts every frame; past a
+    // few dozen they are joined into the one box around them all.
+    constexpr size_t mostParts = 64;
+
+    const auto part = area.getIntersection (owner.getLocalBounds());
+    if (part.isEmpty() || covered (dirty, part))
+        return true;
+
+    dirty.push_back (part);
+    if (dirty.size() > mostParts)
+    {
+        auto all = dirty.front();
+        for (const auto& other : dirty)
+            all = all.getUnion (other);
+        dirty = { all };
+    }
     return true;
 }
 

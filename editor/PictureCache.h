@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace orrelin
 {
 // Keeps the whole picture of an opaque component, its children included, from one
@@ -29,6 +31,6 @@ private:
     juce::Component& owner;
     juce::Image picture;
     float pictureScale = 0.0f;
-    juce::RectangleList<int> dirty;
+    std::vector<juce::Rectangle<int>> dirty;
 };
 } // namespace orrelin

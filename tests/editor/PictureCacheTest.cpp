@@ -87,6 +87,12 @@ TEST (PictureCache, PartsDrawnAgainMatchAWholePaint)
         { "a corner of the solid child", [] (Panel& p) { p.solid.repaint (120, 70, 90, 90); } },
         { "a corner of the translucent child", [] (Panel& p) { p.translucent.repaint (5, 9, 61, 47); } },
         { "two parts at once", [] (Panel& p) { p.repaint (3, 250, 60, 40); p.translucent.repaint (100, 100, 20, 20); } },
+        { "a hundred scattered parts",
+          [] (Panel& p)
+          {
+              for (int i = 0; i < 100; ++i)
+                  p.repaint ((i * 37) % 390, (i * 53) % 290, 3 + i % 7, 2 + i % 5);
+          } },
         { "everything", [] (Panel& p) { p.repaint(); } },
     };
 
