@@ -347,7 +347,7 @@ private:
     // the processor's program moves, so a pending choice is never undone.
     int lastShownProgram = 0;
 
-    friend struct EditorInspector;
+    friend struct EditorProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrrelinAudioProcessorEditor)
 };

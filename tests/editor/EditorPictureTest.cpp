@@ -2,7 +2,7 @@
 // dirty. Whatever happens to it, what it shows must be what a newly opened editor on
 // the same processor shows, pixel for pixel.
 
-#include "EditorInspector.h"
+#include "EditorProbe.h"
 #include "EditorTestSupport.h"
 
 #include "engine/ParameterIds.h"
@@ -37,7 +37,7 @@ EngineTelemetry& telemetryOf (OrrelinAudioProcessor& processor)
 void frame (OrrelinAudioProcessorEditor& editor, const View& view)
 {
     editor.timerCallback();
-    EditorInspector (editor).advanceAnimations (view.clockMs);
+    EditorProbe (editor).advanceAnimations (view.clockMs);
 }
 
 juce::Image look (OrrelinAudioProcessorEditor& editor, const View& view)
@@ -147,12 +147,12 @@ TEST (EditorPicture, AnAnnouncedColourChangeReachesThePicture)
     frame (editor, view);
     const auto before = look (editor, view);
 
-    EditorInspector (editor).lookAndFeel().setColour (juce::ComboBox::textColourId, juce::Colours::orange);
+    EditorProbe (editor).lookAndFeel().setColour (juce::ComboBox::textColourId, juce::Colours::orange);
     editor.sendLookAndFeelChange();
 
     // The boxes take their colours from the look-and-feel when told of a change.
     OrrelinAudioProcessorEditor fresh (processor);
-    EditorInspector (fresh).lookAndFeel().setColour (juce::ComboBox::textColourId, juce::Colours::orange);
+    EditorProbe (fresh).lookAndFeel().setColour (juce::ComboBox::textColourId, juce::Colours::orange);
     fresh.sendLookAndFeelChange();
     frame (fresh, view);
 

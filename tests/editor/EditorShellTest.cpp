@@ -1,4 +1,4 @@
-#include "EditorInspector.h"
+#include "EditorProbe.h"
 #include "EditorTestSupport.h"
 
 #include "editor/EditorLayout.h"
@@ -58,7 +58,7 @@ TEST (EditorShell, ChildrenFollowTheLayoutAndTheSizeLimits)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorInspector inspect (editor);
+    EditorProbe inspect (editor);
     EXPECT_EQ (editor.getWidth(), 1280);
     EXPECT_EQ (editor.getHeight(), 580);
 
@@ -120,7 +120,7 @@ TEST (EditorShell, EveryControlIsBoundBothWays)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorInspector inspect (editor);
+    EditorProbe inspect (editor);
     const auto controls = inspect.boundControls();
     EXPECT_EQ (controls.size(), 37u) << "every parameter but fb_cross_x, which the routing widget binds";
 
@@ -142,7 +142,7 @@ TEST (EditorShell, BoxesShowTheStoredChoicesWithTheirOwnTexts)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorInspector inspect (editor);
+    EditorProbe inspect (editor);
     auto find = [&] (const char* id) { for (auto& [i, c] : inspect.boundControls()) if (juce::String (i) == id) return c; return (juce::Component*) nullptr; };
     EXPECT_EQ (dynamic_cast<juce::ComboBox*> (find (ids::syncSubdiv))->getText(), "1/8");
     EXPECT_EQ (dynamic_cast<juce::ComboBox*> (find (ids::driftSpeed))->getText(), "HALO: MED");
@@ -153,7 +153,7 @@ TEST (EditorShell, TimerCopiesTelemetryIntoTheDisplays)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorInspector inspect (editor);
+    EditorProbe inspect (editor);
     auto& telemetry = const_cast<EngineTelemetry&> (processor.engine.getTelemetry());
     auto* lookAndFeel = dynamic_cast<OrrelinAudioProcessorEditor::TalvenorLookAndFeel*> (&editor.getLookAndFeel());
 
@@ -204,7 +204,7 @@ TEST (EditorShell, StepButtonsWrapAroundBothEnds)
         CountingProcessor processor;
         processor.setCurrentProgram (c.from);
         OrrelinAudioProcessorEditor editor (processor);
-        EditorInspector inspect (editor);
+        EditorProbe inspect (editor);
 
         (c.forward ? inspect.next() : inspect.prev()).onClick();
         editor.timerCallback();
@@ -238,7 +238,7 @@ TEST (EditorShell, StepsFromAnOutOfRangeProgramEnterAtTheEnds)
     {
         ProcessorOnProgram99 processor;
         OrrelinAudioProcessorEditor editor (processor);
-        EditorInspector inspect (editor);
+        EditorProbe inspect (editor);
         EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), -1) << "no item for program 99";
         (forward ? inspect.next() : inspect.prev()).onClick();
         EXPECT_EQ (processor.getCurrentProgram(), expected);
@@ -249,7 +249,7 @@ TEST (EditorShell, PresetBoxFollowsTheHostWithoutCallingBack)
 {
     CountingProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorInspector inspect (editor);
+    EditorProbe inspect (editor);
 
     processor.setCurrentProgram (6); // the host
     processor.programCalls = 0;
@@ -263,7 +263,7 @@ TEST (EditorShell, AChoiceSurvivesATimerTickBeforeItsCallback)
 {
     CountingProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorInspector inspect (editor);
+    EditorProbe inspect (editor);
 
     // The box's own pop-up and arrow keys notify asynchronously.
     inspect.presetBox().setSelectedItemIndex (4, juce::sendNotificationAsync);
@@ -280,7 +280,7 @@ TEST (EditorShell, ChoosingTheCurrentProgramSendsNothing)
     processor.setCurrentProgram (3);
     setParameter (processor, ids::drive, 77.0f); // an edit a re-application would undo
     OrrelinAudioProcessorEditor editor (processor);
-    EditorInspector inspect (editor);
+    EditorProbe inspect (editor);
     processor.programCalls = 0;
 
     inspect.presetBox().setSelectedItemIndex (3, juce::sendNotificationSync);
@@ -292,7 +292,7 @@ TEST (EditorShell, BreathingKnobFollowsTheBreathingSwitchFromEverySource)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorInspector inspect (editor);
+    EditorProbe inspect (editor);
     auto expectBreathing = [&] (bool on, const char* source) {
         EXPECT_EQ (inspect.breatheKnob().isEnabled(), on) << source;
         EXPECT_NEAR (inspect.breatheKnob().getAlpha(), on ? 1.0f : 0.38f, 0.005f) << source; // stored as a byte
@@ -321,7 +321,7 @@ TEST (EditorShell, NonFiniteTextInAValueBoxKeepsTheValue)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorInspector inspect (editor);
+    EditorProbe inspect (editor);
     auto& slider = inspect.breatheKnob().slider;
     slider.setValue (42.0, juce::sendNotificationSync);
 

@@ -9,9 +9,9 @@
 namespace orrelin
 {
 // Reaches the editor's private children for the tests.
-struct EditorInspector
+struct EditorProbe
 {
-    explicit EditorInspector (OrrelinAudioProcessorEditor& e) : editor (e) {}
+    explicit EditorProbe (OrrelinAudioProcessorEditor& e) : editor (e) {}
 
     OrrelinAudioProcessorEditor& editor;
 
