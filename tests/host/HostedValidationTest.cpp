@@ -182,45 +182,50 @@ TEST_P (HostedValidation, OpensColdAndWarmRepeatedlyAndPlaysTheSame)
 }
 
 // A program sets the whole sound: whatever came before, selecting it gives the
-// same values as selecting it on a fresh instance, and it plays clean.
-// Disabled: through both hosts the saved states still differ after some programs,
-// and it is not yet known whether the plug-in or the hosts' delivery of the
-// program change is at fault.
-TEST_P (HostedValidation, DISABLED_EveryProgramLoadsCompletelyAndPlaysClean)
+// same values as selecting it on a fresh instance, and it plays clean. Programs
+// are picked by their numbered names, since an LV2 host may list them in a
+// different order for each instance. A VST3 plug-in sees a program change only
+// when the selection differs from its current program, so the fresh instance,
+// which starts on the first program, comes to each one from a neighbour.
+TEST_P (HostedValidation, EveryProgramLoadsCompletelyAndPlaysClean)
 {
     auto used = preparedInstance (defaultRate, defaultBlock);
     auto fresh = preparedInstance (defaultRate, defaultBlock);
     ASSERT_NE (used, nullptr);
     ASSERT_NE (fresh, nullptr);
-    ASSERT_EQ (used->getNumPrograms(), 12);
+    constexpr int numPrograms = 12;
+    ASSERT_EQ (used->getNumPrograms(), numPrograms);
     const auto freshState = stateOf (*fresh);
     std::mt19937 random (5);
 
-    for (int program = 0; program < used->getNumPrograms(); ++program)
+    for (int number = 1; number <= numPrograms; ++number)
     {
+        const int program = programNumbered (*used, number);
+        const int neighbour = programNumbered (*used, number % numPrograms + 1);
+        ASSERT_GE (program, 0);
+        ASSERT_GE (neighbour, 0);
         SCOPED_TRACE (used->getProgramName (program).toStdString());
-        // A host sends a program change only when the selection changes. Programs
-        // leave the drift speed as it is, so it stays at its default here.
+
+        // Programs leave the drift speed as it is, so it stays at its default here.
         setEveryParameterAtRandom (*used, random, "Global Drift Speed");
         deliverChanges (*used);
-        selectProgram (*used, (program + 1) % used->getNumPrograms());
+        selectProgram (*used, neighbour);
         setEveryParameterAtRandom (*used, random, "Global Drift Speed");
         deliverChanges (*used);
         selectProgram (*used, program);
         EXPECT_EQ (used->getCurrentProgram(), program);
 
         loadState (*fresh, freshState);
-        selectProgram (*fresh, program);
+        selectProgram (*fresh, programNumbered (*fresh, number % numPrograms + 1));
+        selectProgram (*fresh, programNumbered (*fresh, number));
 
         // The plug-in's own account of its values, which the host's cached
         // view of each parameter may not have caught up with yet.
-        EXPECT_TRUE (stateOf (*used) == stateOf (*fresh)) << "the program left earlier values in place";
-        if (program > 0)
-        {
-            EXPECT_FALSE (stateOf (*fresh) == freshState) << "the program changes nothing";
-        }
+        const auto usedState = stateOf (*used);
+        EXPECT_TRUE (usedState == stateOf (*fresh)) << "the program left earlier values in place";
+        EXPECT_FALSE (usedState == freshState) << "the program changes nothing";
 
-        auto audio = burstThenSilence (2, 24000, (unsigned) program);
+        auto audio = burstThenSilence (2, 24000, (unsigned) number);
         EXPECT_EQ (playInBlocks (*used, audio, { defaultBlock }), "");
     }
 }
