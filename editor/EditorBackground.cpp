@@ -104,14 +104,17 @@ void drawLamp (juce::Graphics& g, float x, Colour dark, Colour lit, float level,
     text (g, labelColour, sansBold (11.5f), label, lampLabel (x));
 }
 
-void drawReadouts (juce::Graphics& g, const Sections& s, const StatusDisplay& status)
+void drawReadoutWindow (juce::Graphics& g, const Sections& s)
 {
     const auto panel = readoutPanel (s);
     g.setColour (Colour (0xff050308));
     g.fillRoundedRectangle (panel, 6.0f);
     g.setColour (Colour (0xff321f4a));
     g.drawRoundedRectangle (panel, 6.0f, 1.3f);
+}
 
+void drawReadouts (juce::Graphics& g, const Sections& s, const StatusDisplay& status)
+{
     text (g, Colour (0xffff2a55), monoBold (36.0f), ratioReadout (status.ratio), ratioText (s));
     text (g, Colour (0xff67e8f9), monoBold (13.5f), shiftReadout (status.ratio), shiftText (s));
     text (g, Colour (0xffc084fc), monoBold (13.5f), envelopeReadout (status.envelope), envelopeText (s));
@@ -161,6 +164,12 @@ juce::String envelopeReadout (float envelope)
 
 void paintEditorBackground (juce::Graphics& g, int W, int H, const StatusDisplay& status)
 {
+    paintEditorBackdrop (g, W, H);
+    paintStatusStrip (g, W, H, status);
+}
+
+void paintEditorBackdrop (juce::Graphics& g, int W, int H)
+{
     g.fillAll (Colour (0xff0c0914));
     drawTitle (g, W);
     drawLegend (g, W);
@@ -170,7 +179,14 @@ void paintEditorBackground (juce::Graphics& g, int W, int H, const StatusDisplay
     drawSection (g, H, s.x2, s.w2, "2. TIME-PITCH & SPLICE", Colour (0xff582c85));
     drawSection (g, H, s.x3, s.w3, "3. DRIFT, FM & ENVELOPE", Colour (0xff164e63));
     drawSection (g, H, s.x4, s.w4, "4. ECHO TAPS & FEEDBACK", Colour (0xff7c2d12));
+    // Drawn here, before the lamps rather than after them as the strip reads: no lamp
+    // reaches into section 2, so the order changes no pixel.
+    drawReadoutWindow (g, s);
+}
 
+void paintStatusStrip (juce::Graphics& g, int W, int H, const StatusDisplay& status)
+{
+    const Sections s (W);
     drawLamp (g, signalLampX, Colour (0xff064e3b), Colour (0xff10b981), status.signal, Colour (0xffa7f3d0), "SIGNAL");
     drawLamp (g, limitLampX (s), Colour (0xff451a03), Colour (0xfff59e0b), status.limit, Colour (0xfffef08a), "LIMIT");
     drawReadouts (g, s, status);

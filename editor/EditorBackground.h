@@ -13,9 +13,15 @@ struct StatusDisplay
     float envelope = 0.0f;
 };
 
-// The editor's own painting under its children: fill, title plate, legend,
-// section frames and the status strip.
+// The editor's own painting under its children: the backdrop, then the status strip.
 void paintEditorBackground (juce::Graphics& g, int width, int height, const StatusDisplay& status);
+
+// What only the size changes: fill, title plate, legend, section frames and the
+// window the readouts show in.
+void paintEditorBackdrop (juce::Graphics& g, int width, int height);
+
+// The engine's values over the backdrop: lamps, readouts and the envelope tracker.
+void paintStatusStrip (juce::Graphics& g, int width, int height, const StatusDisplay& status);
 
 // Where the status strip shows each of its values, at a given editor size: every pixel
 // that a new value can change lies inside the area of that value.

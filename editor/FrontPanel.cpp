@@ -9,7 +9,8 @@ FrontPanel::FrontPanel()
     setOpaque (true);
     // A press on the bare panel goes to the editor, as it would without the panel.
     setInterceptsMouseClicks (false, true);
-    setCachedComponentImage (new PictureCache (*this));
+    setCachedComponentImage (
+        new PictureCache (*this, [this] (juce::Graphics& g) { paintEditorBackdrop (g, getWidth(), getHeight()); }));
 }
 
 void FrontPanel::setStatus (const StatusDisplay& next)
@@ -28,7 +29,10 @@ void FrontPanel::setStatus (const StatusDisplay& next)
 
 void FrontPanel::paint (juce::Graphics& g)
 {
-    paintEditorBackground (g, getWidth(), getHeight(), status);
+    const auto* picture = dynamic_cast<PictureCache*> (getCachedComponentImage());
+    if (picture == nullptr || ! picture->isOverBackdrop())
+        paintEditorBackdrop (g, getWidth(), getHeight());
+    paintStatusStrip (g, getWidth(), getHeight(), status);
 }
 
 // The panel is no group of its own: screen readers see the controls as the editor's.

@@ -91,9 +91,23 @@ void forEachLine (juce::Image& image, const juce::RectangleList<int>& areas,
             copy (pixels.getLinePointer (y), bytes);
     }
 }
+
+// Copies an area between two images of one size and format.
+void copyPixels (juce::Image& source, juce::Image& target, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData from (source, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                        juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (target, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                      juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (area.getWidth() * to.pixelStride));
+}
 } // namespace
 
-PictureCache::PictureCache (juce::Component& ownerToDraw) : owner (ownerToDraw) {}
+PictureCache::PictureCache (juce::Component& ownerToDraw, PaintBackdrop backdropPainter)
+    : owner (ownerToDraw), paintBackdrop (std::move (backdropPainter))
+{
+}
 
 void PictureCache::paint (juce::Graphics& g)
 {
@@ -116,6 +130,7 @@ void PictureCache::paint (juce::Graphics& g)
         picture = juce::Image (juce::Image::RGB, pictureBounds.getWidth(), pictureBounds.getHeight(), false);
         pictureScale = scale;
         dirty = { owner.getLocalBounds() };
+        drawBackdrop (scale);
     }
 
     if (! dirty.empty())
@@ -148,13 +163,7 @@ void PictureCache::drawDirtyParts (float scale)
         forEachLine (picture, rim, juce::Image::BitmapData::readOnly,
                      [&kept] (juce::uint8* line, size_t bytes) { kept.insert (kept.end(), line, line + bytes); });
 
-        {
-            juce::Graphics g (picture);
-            g.reduceClipRegion (widened);
-            if (scale != 1.0f)
-                g.addTransform (juce::AffineTransform::scale (scale));
-            owner.paintEntireComponent (g, true);
-        }
+        drawOwner (widened, scale);
 
         const auto* from = kept.data();
         forEachLine (picture, rim, juce::Image::BitmapData::writeOnly, [&from] (juce::uint8* line, size_t bytes) {
@@ -162,6 +171,34 @@ void PictureCache::drawDirtyParts (float scale)
             from += bytes;
         });
     }
+}
+
+// Drawn whole, as the picture's first paint draws it: a copy is then the same, pixel
+// for pixel, as drawing it again clipped to a part (inside the part's rim).
+void PictureCache::drawBackdrop (float scale)
+{
+    if (! paintBackdrop)
+        return;
+
+    backdrop = juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
+    juce::Graphics g (backdrop);
+    if (scale != 1.0f)
+        g.addTransform (juce::AffineTransform::scale (scale));
+    paintBackdrop (g);
+}
+
+void PictureCache::drawOwner (juce::Rectangle<int> clip, float scale)
+{
+    if (backdrop.isValid())
+        copyPixels (backdrop, picture, clip);
+
+    juce::Graphics g (picture);
+    g.reduceClipRegion (clip);
+    if (scale != 1.0f)
+        g.addTransform (juce::AffineTransform::scale (scale));
+
+    const juce::ScopedValueSetter<bool> backdropInPlace (overBackdrop, backdrop.isValid());
+    owner.paintEntireComponent (g, true);
 }
 
 bool PictureCache::invalidateAll()
@@ -194,5 +231,6 @@ bool PictureCache::invalidate (const juce::Rectangle<int>& area)
 void PictureCache::releaseResources()
 {
     picture = {};
+    backdrop = {};
 }
 } // namespace orrelin

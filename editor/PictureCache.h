@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace orrelin
@@ -15,10 +16,19 @@ namespace orrelin
 // The picture is drawn at the device scale the target asks for, a new one whenever
 // the size or the scale changes. It is only kept when the component covers a whole
 // number of device pixels; otherwise every paint draws the component directly.
+//
+// A backdrop, when given, is the bottom of the owner's own painting that changes with
+// nothing but the size: it is drawn once per size and scale, and every part drawn again
+// starts from a copy of it. The owner's paint leaves it out while isOverBackdrop() says
+// the copy is in place, and draws it itself otherwise.
 class PictureCache : public juce::CachedComponentImage
 {
 public:
-    explicit PictureCache (juce::Component& owner);
+    using PaintBackdrop = std::function<void (juce::Graphics&)>;
+
+    explicit PictureCache (juce::Component& owner, PaintBackdrop paintBackdrop = {});
+
+    bool isOverBackdrop() const noexcept { return overBackdrop; }
 
     void paint (juce::Graphics&) override;
     bool invalidateAll() override;
@@ -26,11 +36,15 @@ public:
     void releaseResources() override;
 
 private:
+    void drawBackdrop (float scale);
     void drawDirtyParts (float scale);
+    void drawOwner (juce::Rectangle<int> clip, float scale);
 
     juce::Component& owner;
-    juce::Image picture;
+    PaintBackdrop paintBackdrop;
+    juce::Image picture, backdrop;
     float pictureScale = 0.0f;
+    bool overBackdrop = false;
     std::vector<juce::Rectangle<int>> dirty;
 };
 } // namespace orrelin

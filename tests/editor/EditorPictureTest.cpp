@@ -139,6 +139,25 @@ TEST (EditorPicture, MatchesAFreshEditorAfterEveryChange)
     }
 }
 
+TEST (EditorPicture, MatchesAnEditorThatKeepsNoPicture)
+{
+    // The kept picture and its backdrop are drawn at the device scale; a panel without them
+    // draws every part straight into the target, as JUCE alone would.
+    for (const auto& view : { View { 1280, 580, 1.0f }, View { 1020, 500, 2.0f }, View { 1920, 960, 1.25f } })
+    {
+        SCOPED_TRACE (juce::String (view.width) + " x " + juce::String (view.height) + " at scale " + juce::String (view.scale));
+        OrrelinAudioProcessor processor;
+        processor.setCurrentProgram (2);
+
+        OrrelinAudioProcessorEditor plain (processor);
+        EditorProbe (plain).panel().setCachedComponentImage (nullptr);
+        plain.setSize (view.width, view.height);
+        frame (plain, view);
+
+        EXPECT_TRUE (samePixels (freshLook (processor, view), look (plain, view)));
+    }
+}
+
 TEST (EditorPicture, AnAnnouncedColourChangeReachesThePicture)
 {
     OrrelinAudioProcessor processor;

@@ -27,6 +27,7 @@ struct EditorProbe
     float limit() const { return editor.panel.getStatus().limit; }
     float envelope() const { return editor.panel.getStatus().envelope; }
     OrrelinAudioProcessorEditor::TalvenorLookAndFeel& lookAndFeel() { return editor.editorLookAndFeel; }
+    juce::Component& panel() { return editor.panel; }
 
     // Moves every animation to a clock reading, as the timer does once a frame.
     void advanceAnimations (double clockMs) { editor.advanceAnimations (clockMs); }

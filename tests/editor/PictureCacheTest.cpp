@@ -27,11 +27,14 @@ struct Speckles : juce::Component
 };
 
 // An opaque panel keeping its picture, with an opaque-drawn and a translucent child.
+// With a backdrop, its fill and speckles are kept as a picture of their own and it
+// draws a ring of its own over them.
 struct Panel : juce::Component
 {
     Speckles solid, translucent;
+    const bool withBackdrop;
 
-    Panel()
+    explicit Panel (bool keepsBackdrop = false) : withBackdrop (keepsBackdrop)
     {
         setOpaque (true);
         solid.colour = juce::Colours::orange;
@@ -41,14 +44,29 @@ struct Panel : juce::Component
             addAndMakeVisible (child);
         solid.setBounds (31, 17, 170, 130);
         translucent.setBounds (157, 93, 190, 150);
-        setCachedComponentImage (new PictureCache (*this));
+        PictureCache::PaintBackdrop backdrop;
+        if (withBackdrop)
+            backdrop = [this] (juce::Graphics& g) { paintBackdrop (g); };
+        setCachedComponentImage (new PictureCache (*this, backdrop));
         setSize (400, 300);
+    }
+
+    void paintBackdrop (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colour (0xff101820));
+        paintSpeckles (g, getWidth(), getHeight(), juce::Colours::violet.withAlpha (0.7f));
     }
 
     void paint (juce::Graphics& g) override
     {
-        g.fillAll (juce::Colour (0xff101820));
-        paintSpeckles (g, getWidth(), getHeight(), juce::Colours::violet.withAlpha (0.7f));
+        const auto* picture = dynamic_cast<PictureCache*> (getCachedComponentImage());
+        if (picture == nullptr || ! picture->isOverBackdrop())
+            paintBackdrop (g);
+        if (withBackdrop)
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.6f));
+            g.drawEllipse (20.3f, 30.7f, (float) getWidth() - 41.1f, (float) getHeight() - 60.9f, 2.3f);
+        }
     }
 };
 
@@ -56,7 +74,7 @@ struct Panel : juce::Component
 struct Window : juce::Component
 {
     Panel panel;
-    Window()
+    explicit Window (bool withBackdrop = false) : panel (withBackdrop)
     {
         addAndMakeVisible (panel);
         setSize (400, 300);
@@ -66,7 +84,8 @@ struct Window : juce::Component
 // What the panel's own paint draws when nothing is kept.
 juce::Image drawnDirectly (Panel& panel, float scale)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (400 * scale), juce::roundToInt (300 * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) panel.getWidth() * scale),
+                       juce::roundToInt ((float) panel.getHeight() * scale), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     panel.paintEntireComponent (g, true);
@@ -96,17 +115,41 @@ TEST (PictureCache, PartsDrawnAgainMatchAWholePaint)
         { "everything", [] (Panel& p) { p.repaint(); } },
     };
 
-    // Nothing changes: a part drawn again must come out exactly as it was.
-    for (const auto scale : { 1.0f, 2.0f, 1.5f })
+    // Nothing changes: a part drawn again must come out exactly as it was, whether it is
+    // drawn from scratch or over a copy of the kept backdrop.
+    for (const auto withBackdrop : { false, true })
     {
-        for (const auto& c : cases)
+        for (const auto scale : { 1.0f, 2.0f, 1.5f })
         {
-            SCOPED_TRACE (juce::String (c.name) + " at scale " + juce::String (scale));
-            Window window;
-            paintComponent (window, scale);
-            c.markDirty (window.panel);
-            EXPECT_TRUE (samePixels (paintComponent (window, scale), drawnDirectly (window.panel, scale)));
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.name) + " at scale " + juce::String (scale)
+                              + (withBackdrop ? " over a backdrop" : ""));
+                Window window (withBackdrop);
+                paintComponent (window, scale);
+                c.markDirty (window.panel);
+                EXPECT_TRUE (samePixels (paintComponent (window, scale), drawnDirectly (window.panel, scale)));
+            }
         }
+    }
+}
+
+TEST (PictureCache, DrawsTheBackdropAgainForANewSizeOrScale)
+{
+    struct Step
+    {
+        int width, height;
+        float scale;
+    };
+
+    Window window (true);
+    paintComponent (window);
+    for (const auto& step : { Step { 400, 300, 2.0f }, Step { 353, 261, 2.0f }, Step { 353, 261, 1.0f }, Step { 400, 300, 1.0f } })
+    {
+        SCOPED_TRACE (juce::String (step.width) + " x " + juce::String (step.height) + " at scale " + juce::String (step.scale));
+        window.setSize (step.width, step.height);
+        window.panel.setSize (step.width, step.height);
+        EXPECT_TRUE (samePixels (paintComponent (window, step.scale), drawnDirectly (window.panel, step.scale)));
     }
 }
 
