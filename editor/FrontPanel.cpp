@@ -2,6 +2,8 @@
 
 #include "editor/PictureCache.h"
 
+#include <algorithm>
+
 namespace orrelin
 {
 FrontPanel::FrontPanel()
@@ -9,8 +11,7 @@ FrontPanel::FrontPanel()
     setOpaque (true);
     // A press on the bare panel goes to the editor, as it would without the panel.
     setInterceptsMouseClicks (false, true);
-    setCachedComponentImage (
-        new PictureCache (*this, [this] (juce::Graphics& g) { paintEditorBackdrop (g, getWidth(), getHeight()); }));
+    setCachedComponentImage (new PictureCache (*this, [this] (juce::Graphics& g) { paintBackdrop (g); }));
 }
 
 void FrontPanel::setStatus (const StatusDisplay& next)
@@ -27,12 +28,79 @@ void FrontPanel::setStatus (const StatusDisplay& next)
     status = next;
 }
 
-void FrontPanel::paint (juce::Graphics& g)
+bool FrontPanel::isOverBackdrop() const
 {
     const auto* picture = dynamic_cast<PictureCache*> (getCachedComponentImage());
-    if (picture == nullptr || ! picture->isOverBackdrop())
+    return picture != nullptr && picture->isOverBackdrop();
+}
+
+bool FrontPanel::backdropHolds (const juce::Component& control)
+{
+    const auto* panel = dynamic_cast<const FrontPanel*> (control.getParentComponent());
+    return panel != nullptr && panel->isOverBackdrop()
+           && std::find (panel->partsInBackdrop.begin(), panel->partsInBackdrop.end(), &control)
+                  != panel->partsInBackdrop.end();
+}
+
+void FrontPanel::paint (juce::Graphics& g)
+{
+    if (! isOverBackdrop())
         paintEditorBackdrop (g, getWidth(), getHeight());
     paintStatusStrip (g, getWidth(), getHeight(), status);
+}
+
+// Each part is drawn with the clip and origin its control's own paint would have.
+void FrontPanel::paintBackdrop (juce::Graphics& g)
+{
+    paintEditorBackdrop (g, getWidth(), getHeight());
+
+    partsInBackdrop.clear();
+    for (auto* child : getChildren())
+    {
+        auto* part = dynamic_cast<BackdropPart*> (child);
+        if (part == nullptr || ! standsAlone (*child))
+            continue;
+
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (child->getBounds());
+        g.setOrigin (child->getPosition());
+        part->paintBackdropPart (g);
+        partsInBackdrop.push_back (child);
+    }
+}
+
+// A part drawn into the backdrop comes before the status strip and every other control
+// instead of after them: that changes no pixel only where none of them is drawn. A
+// control with opaque or moved children would be clipped differently by JUCE.
+bool FrontPanel::standsAlone (const juce::Component& control) const
+{
+    if (! control.isVisible() || control.getAlpha() < 1.0f || control.isTransformed())
+        return false;
+
+    const auto bounds = control.getBounds();
+    for (const auto* other : getChildren())
+        if (other != &control && other->isVisible() && other->getBounds().intersects (bounds))
+            return false;
+
+    for (const auto* child : control.getChildren())
+        if (child->isVisible() && (child->isOpaque() || child->isTransformed()))
+            return false;
+
+    const auto areas = statusAreas (getWidth(), getHeight());
+    return ! (bounds.intersects (areas.signalLamp) || bounds.intersects (areas.limitLamp)
+              || bounds.intersects (areas.readouts) || bounds.intersects (areas.envelopeTracker));
+}
+
+// Which controls there are and where they stand decides what the backdrop holds.
+void FrontPanel::childBoundsChanged (juce::Component*)
+{
+    if (auto* picture = dynamic_cast<PictureCache*> (getCachedComponentImage()))
+        picture->invalidateBackdrop();
+}
+
+void FrontPanel::childrenChanged()
+{
+    childBoundsChanged (nullptr);
 }
 
 // The panel is no group of its own: screen readers see the controls as the editor's.

@@ -4,12 +4,26 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace orrelin
 {
+// A control whose picture starts with parts that change with nothing but its size. The
+// panel keeps them in its backdrop when nothing else on the panel is drawn where the
+// control is, and the control then leaves them out (see FrontPanel::backdropHolds).
+class BackdropPart
+{
+public:
+    virtual ~BackdropPart() = default;
+
+    // Draws the parts, in the control's own coordinates, as its paint would draw them first.
+    virtual void paintBackdropPart (juce::Graphics&) = 0;
+};
+
 // The face of the editor, on which every control sits: it paints the background and
 // the status strip, and keeps its whole picture, controls included, from one paint to
 // the next (see PictureCache), so that a frame draws again only what moved. The
-// backdrop under the status strip is kept as a picture of its own.
+// backdrop under the status strip and the controls is kept as a picture of its own.
 class FrontPanel : public juce::Component
 {
 public:
@@ -20,11 +34,21 @@ public:
     void setStatus (const StatusDisplay& newStatus);
     const StatusDisplay& getStatus() const noexcept { return status; }
 
+    // Whether the control is being drawn over a backdrop that already holds its parts.
+    static bool backdropHolds (const juce::Component& control);
+
     void paint (juce::Graphics&) override;
+    void childBoundsChanged (juce::Component*) override;
+    void childrenChanged() override;
 
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    bool isOverBackdrop() const;
+    void paintBackdrop (juce::Graphics&);
+    bool standsAlone (const juce::Component& control) const;
+
     StatusDisplay status;
+    std::vector<const juce::Component*> partsInBackdrop;
 };
 } // namespace orrelin

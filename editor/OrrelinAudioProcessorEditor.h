@@ -186,7 +186,7 @@ public:
     //==============================================================================
     // Two square buttons choosing parallel or crossed feedback; the chosen one
     // glows orange and breathes with the editor's repaints.
-    class CrossFeedbackWidget : public juce::Component, public juce::SettableTooltipClient
+    class CrossFeedbackWidget : public juce::Component, public juce::SettableTooltipClient, public BackdropPart
     {
     public:
         CrossFeedbackWidget (juce::AudioProcessorValueTreeState& state, const juce::String& paramId);
@@ -201,6 +201,7 @@ public:
         void mouseExit (const juce::MouseEvent&) override;
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
+        void paintBackdropPart (juce::Graphics&) override; // the caption and the panel
         void resized() override;
 
     private:
@@ -225,7 +226,7 @@ public:
     //==============================================================================
     // The dual-head splice display: both heads' crossfade curves over one splice
     // cycle and a marker per head at its live phase and gain.
-    class SpliceScopeComponent : public juce::Component, public juce::SettableTooltipClient
+    class SpliceScopeComponent : public juce::Component, public juce::SettableTooltipClient, public BackdropPart
     {
     public:
         SpliceScopeComponent();
@@ -246,6 +247,7 @@ public:
         static juce::String legendText (char head, float gain);
 
         void paint (juce::Graphics&) override;
+        void paintBackdropPart (juce::Graphics&) override; // the frame, the caption and the plot's grid
 
     private:
         struct HeadColours
@@ -255,7 +257,10 @@ public:
 
         void repaintChangesSince (const HeadState& before);
         void paintBackground (juce::Graphics&, float width, float height) const;
-        void paintHeader (juce::Graphics&, float width) const;
+        static bool isTooSmall (float width, float height);
+        static bool isTooSmall (juce::Rectangle<float> plot);
+        void paintCaption (juce::Graphics&) const;
+        void paintHeaderValues (juce::Graphics&, float width) const;
         void paintPlotFrame (juce::Graphics&, juce::Rectangle<float> plot) const;
         void paintCrossfadeCurves (juce::Graphics&, juce::Rectangle<float> plot) const;
         void paintHead (juce::Graphics&, juce::Rectangle<float> plot, float phase, float gain,

@@ -130,8 +130,11 @@ void PictureCache::paint (juce::Graphics& g)
         picture = juce::Image (juce::Image::RGB, pictureBounds.getWidth(), pictureBounds.getHeight(), false);
         pictureScale = scale;
         dirty = { owner.getLocalBounds() };
-        drawBackdrop (scale);
+        backdrop = {};
     }
+
+    if (paintBackdrop && ! backdrop.isValid())
+        drawBackdrop (scale);
 
     if (! dirty.empty())
         drawDirtyParts (scale);
@@ -177,9 +180,6 @@ void PictureCache::drawDirtyParts (float scale)
 // for pixel, as drawing it again clipped to a part (inside the part's rim).
 void PictureCache::drawBackdrop (float scale)
 {
-    if (! paintBackdrop)
-        return;
-
     backdrop = juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
     juce::Graphics g (backdrop);
     if (scale != 1.0f)
@@ -199,6 +199,12 @@ void PictureCache::drawOwner (juce::Rectangle<int> clip, float scale)
 
     const juce::ScopedValueSetter<bool> backdropInPlace (overBackdrop, backdrop.isValid());
     owner.paintEntireComponent (g, true);
+}
+
+void PictureCache::invalidateBackdrop()
+{
+    backdrop = {};
+    owner.repaint();
 }
 
 bool PictureCache::invalidateAll()

@@ -17,10 +17,10 @@ namespace orrelin
 // the size or the scale changes. It is only kept when the component covers a whole
 // number of device pixels; otherwise every paint draws the component directly.
 //
-// A backdrop, when given, is the bottom of the owner's own painting that changes with
-// nothing but the size: it is drawn once per size and scale, and every part drawn again
-// starts from a copy of it. The owner's paint leaves it out while isOverBackdrop() says
-// the copy is in place, and draws it itself otherwise.
+// A backdrop, when given, is the bottom of the owner's picture that changes with
+// nothing but the size: it is drawn once per size and scale (or when invalidated), and
+// every part drawn again starts from a copy of it. The owner's paint leaves it out while
+// isOverBackdrop() says the copy is in place, and draws it itself otherwise.
 class PictureCache : public juce::CachedComponentImage
 {
 public:
@@ -29,6 +29,9 @@ public:
     explicit PictureCache (juce::Component& owner, PaintBackdrop paintBackdrop = {});
 
     bool isOverBackdrop() const noexcept { return overBackdrop; }
+
+    // The backdrop is drawn again, and the whole picture over it, at the next paint.
+    void invalidateBackdrop();
 
     void paint (juce::Graphics&) override;
     bool invalidateAll() override;

@@ -154,7 +154,7 @@ void CrossFeedbackWidget::mouseDown (const juce::MouseEvent& event)
     repaint();
 }
 
-void CrossFeedbackWidget::paint (juce::Graphics& g)
+void CrossFeedbackWidget::paintBackdropPart (juce::Graphics& g)
 {
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
@@ -171,6 +171,12 @@ void CrossFeedbackWidget::paint (juce::Graphics& g)
     g.fillRoundedRectangle (panel, 8.0f);
     g.setColour (Colour (0xff3b2054));
     g.drawRoundedRectangle (panel, 8.0f, 1.2f);
+}
+
+void CrossFeedbackWidget::paint (juce::Graphics& g)
+{
+    if (! FrontPanel::backdropHolds (*this))
+        paintBackdropPart (g);
 
     const auto cross = routingToggle.getToggleState();
     const auto pulse = pulseAt (frameClockMs);

@@ -150,22 +150,43 @@ juce::String SpliceScopeComponent::legendText (char head, float gain)
            + (gain > 0.5f ? " [ACTIVE]" : " [FADE]");
 }
 
-void SpliceScopeComponent::paint (juce::Graphics& g)
+// Too small a monitor draws nothing; too small a plot draws no plot.
+bool SpliceScopeComponent::isTooSmall (float width, float height) { return width < 20.0f || height < 20.0f; }
+bool SpliceScopeComponent::isTooSmall (juce::Rectangle<float> plot) { return plot.getWidth() <= 10.0f || plot.getHeight() <= 10.0f; }
+
+// The grid comes before the header's figures, where the monitor reads top to bottom:
+// they never meet, so the order changes no pixel.
+void SpliceScopeComponent::paintBackdropPart (juce::Graphics& g)
 {
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
-
-    if (width < 20.0f || height < 20.0f)
+    if (isTooSmall (width, height))
         return;
 
     paintBackground (g, width, height);
-    paintHeader (g, width);
+    paintCaption (g);
 
     const auto plot = plotArea (width, height);
-    if (plot.getWidth() <= 10.0f || plot.getHeight() <= 10.0f)
+    if (! isTooSmall (plot))
+        paintPlotFrame (g, plot);
+}
+
+void SpliceScopeComponent::paint (juce::Graphics& g)
+{
+    if (! FrontPanel::backdropHolds (*this))
+        paintBackdropPart (g);
+
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    if (isTooSmall (width, height))
         return;
 
-    paintPlotFrame (g, plot);
+    paintHeaderValues (g, width);
+
+    const auto plot = plotArea (width, height);
+    if (isTooSmall (plot))
+        return;
+
     paintCrossfadeCurves (g, plot);
     paintHead (g, plot, phaseB, gainB, { 0xc084fc, 0x9333ea, 0xfffdf4ff });
     paintHead (g, plot, phaseA, gainA, { 0x22d3ee, 0x0891b2, 0xffecfeff });
@@ -184,13 +205,16 @@ void SpliceScopeComponent::paintBackground (juce::Graphics& g, float width, floa
     g.drawRoundedRectangle (0.0f, 0.0f, width, height, 6.0f, 1.2f);
 }
 
-void SpliceScopeComponent::paintHeader (juce::Graphics& g, float width) const
+void SpliceScopeComponent::paintCaption (juce::Graphics& g) const
 {
     g.setColour (Colour (0xffa78bfa));
     g.setFont (TalvenorLookAndFeel::monoFont (10.0f, juce::Font::bold));
     g.drawText ("DUAL-HEAD SPLICE MONITOR", juce::Rectangle<float> (8.0f, 2.0f, 180.0f, 16.0f),
                 juce::Justification::centredLeft, true);
+}
 
+void SpliceScopeComponent::paintHeaderValues (juce::Graphics& g, float width) const
+{
     g.setColour (Colour (0xff67e8f9));
     g.setFont (TalvenorLookAndFeel::monoFont (9.5f));
     g.drawText (headerText (spanMs, windowMs), headerValueBox (width), juce::Justification::centredRight, true);

@@ -30,6 +30,17 @@ inline juce::Image paintComponent (juce::Component& component, float scale = 1.0
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
 }
 
+// What a component's own paint draws, children included, when no kept picture stands in for it.
+inline juce::Image drawnDirectly (juce::Component& component, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
+                       juce::roundToInt ((float) component.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
 inline bool closeTo (juce::Colour actual, juce::uint32 expected, int tolerance)
 {
     const juce::Colour wanted (expected);

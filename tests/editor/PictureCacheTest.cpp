@@ -81,17 +81,6 @@ struct Window : juce::Component
     }
 };
 
-// What the panel's own paint draws when nothing is kept.
-juce::Image drawnDirectly (Panel& panel, float scale)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) panel.getWidth() * scale),
-                       juce::roundToInt ((float) panel.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    panel.paintEntireComponent (g, true);
-    return image;
-}
-
 TEST (PictureCache, PartsDrawnAgainMatchAWholePaint)
 {
     struct Case

@@ -1,0 +1,100 @@
+// The panel keeps the first parts of some controls in its backdrop, drawn before the
+// status strip and every other control. Its picture must still be what a plain paint of
+// the panel draws, part after part in their own order.
+
+#include "EditorTestSupport.h"
+
+#include "editor/FrontPanel.h"
+
+#include <functional>
+
+namespace
+{
+using namespace orrelin;
+using namespace orrelin::test;
+
+// Translucent speckles: drawn in another order over the same pixels, they blend differently.
+void paintSpeckles (juce::Graphics& g, int width, int height, juce::Colour colour, int seed)
+{
+    juce::Random random (seed);
+    g.setColour (colour);
+    for (int i = 0; i < 300; ++i)
+        g.fillEllipse (random.nextFloat() * (float) width, random.nextFloat() * (float) height, 4.3f, 3.1f);
+}
+
+struct Speckles : juce::Component
+{
+    void paint (juce::Graphics& g) override { paintSpeckles (g, getWidth(), getHeight(), juce::Colours::orange.withAlpha (0.5f), 3); }
+};
+
+// A control whose translucent disc may go into the backdrop, with speckles over it.
+struct Part : juce::Component, BackdropPart
+{
+    bool wasHeld = false;
+
+    void paintBackdropPart (juce::Graphics& g) override
+    {
+        g.setColour (juce::Colours::cyan.withAlpha (0.45f));
+        g.fillEllipse (getLocalBounds().toFloat().reduced (1.3f));
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        wasHeld = FrontPanel::backdropHolds (*this);
+        if (! wasHeld)
+            paintBackdropPart (g);
+        paintSpeckles (g, getWidth(), getHeight(), juce::Colours::white.withAlpha (0.4f), 5);
+    }
+};
+
+struct Window : juce::Component
+{
+    FrontPanel panel;
+    Speckles earlier;
+    Part part;
+
+    Window()
+    {
+        panel.addAndMakeVisible (earlier);
+        panel.addAndMakeVisible (part);
+        addAndMakeVisible (panel);
+        setSize (1280, 580);
+        panel.setSize (1280, 580);
+    }
+};
+
+TEST (FrontPanel, KeepsAControlInTheBackdropOnlyWhereNothingElseIsDrawn)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> part;
+        bool held;
+    };
+
+    const auto lamp = statusAreas (1280, 580).signalLamp;
+    const Case cases[] {
+        { "standing alone", { 700, 300, 120, 90 }, true },
+        { "over another control", { 560, 250, 120, 90 }, false },
+        { "over a status lamp", lamp.withSizeKeepingCentre (lamp.getWidth() + 20, 40), false },
+    };
+
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at scale " + juce::String (scale));
+            Window window;
+            window.earlier.setBounds (500, 200, 110, 100);
+            window.part.setBounds (c.part);
+
+            const auto picture = paintComponent (window, scale);
+            EXPECT_EQ (window.part.wasHeld, c.held);
+            EXPECT_TRUE (samePixels (picture, drawnDirectly (window.panel, scale)));
+
+            window.part.setBounds (c.part.translated (3, 2)); // moved: a new backdrop
+            EXPECT_TRUE (samePixels (paintComponent (window, scale), drawnDirectly (window.panel, scale)));
+        }
+    }
+}
+} // namespace
