@@ -7,11 +7,14 @@
 // frames and draws again only what the tick marked, so the time per frame is its share
 // of a core. editorTickAndFrame adds a block of audio between frames, so the meters,
 // readouts and splice monitor have something new to draw as well. editorFullRepaint
-// marks the whole editor first: every part drawn afresh, as for the first frame after
-// the window opens or is resized.
+// marks the whole editor first: every part drawn afresh over a copy of the kept
+// backdrop (fill, title, legend, section frames, the splice monitor's and routing
+// widget's frames), as for a repaint of the whole window at one size. The first frame
+// after the window opens or is resized also draws that backdrop once.
 //
 // memoryPerInstance: resident memory per prepared processor and per editor
-// painted once, from the growth of the process over several of each.
+// painted once, from the growth of the process over several of each; an editor keeps
+// two pictures of its size, the whole window and its backdrop.
 
 #include "ProcessMeasures.h"
 #include "editor/OrrelinAudioProcessorEditor.h"
