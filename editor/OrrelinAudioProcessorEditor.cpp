@@ -22,7 +22,7 @@ float haloSpeedForDriftIndex (std::int32_t index) noexcept
 }
 } // namespace
 
-struct OrrelinAudioProcessorEditor::KnobSpec
+struct OrrelinAudioProcessorEditor::KnobRow
 {
     KnobPointer OrrelinAudioProcessorEditor::*member;
     const char* paramId;
@@ -35,7 +35,7 @@ struct OrrelinAudioProcessorEditor::KnobSpec
 
 using Editor = OrrelinAudioProcessorEditor;
 
-const Editor::KnobSpec Editor::knobSpecs[] {
+const Editor::KnobRow Editor::knobRows[] {
     { &Editor::inputTrimKnob, ids::inputTrimDb, "INPUT TRIM", "", violet,
       "Input Trim: Clean pre-tank gain (-12dB to +12dB). Sets your input volume before hitting saturation, without altering feedback tone.", "" },
     { &Editor::driveKnob, ids::drive, "DRIVE + HALO", ids::driveRand, violet,
@@ -161,7 +161,7 @@ OrrelinAudioProcessorEditor::~OrrelinAudioProcessorEditor()
 
 void OrrelinAudioProcessorEditor::addKnob (KnobPointer Editor::*member)
 {
-    for (const auto& row : knobSpecs)
+    for (const auto& row : knobRows)
     {
         if (row.member != member)
             continue;
@@ -328,7 +328,7 @@ void OrrelinAudioProcessorEditor::advanceAnimations (double clockMs)
     if (crossFeedbackWidget != nullptr)
         crossFeedbackWidget->setFrameClock (clockMs);
 
-    for (const auto& row : knobSpecs)
+    for (const auto& row : knobRows)
         if (auto& knob = this->*row.member; knob != nullptr)
             knob->slider.repaint (editorLookAndFeel.wanderArea (knob->slider));
     if (pitchComponent != nullptr)

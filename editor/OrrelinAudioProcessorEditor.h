@@ -291,8 +291,8 @@ private:
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
     using KnobPointer = std::unique_ptr<KnobWithHalo>;
 
-    struct KnobSpec;
-    static const KnobSpec knobSpecs[];
+    struct KnobRow;
+    static const KnobRow knobRows[];
 
     void buildPresetBar();
     void stepProgram (int direction);
