@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/FrontPanel.h"
+#include "editor/KeptOutlines.h"
 #include "processor/OrrelinAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -84,6 +85,7 @@ public:
     private:
         float haloSpeed = 1.0f;
         double frameClockMs = 0.0;
+        KeptOutlines outlines;
     };
 
     //==============================================================================

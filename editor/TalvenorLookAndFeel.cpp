@@ -57,21 +57,21 @@ juce::Path arc (const Dial& dial, float radius, float fromAngle, float toAngle)
     return path;
 }
 
-void strokeArc (juce::Graphics& g, const Dial& dial, float radius, float fromAngle, float toAngle,
+void strokeArc (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, float radius, float fromAngle, float toAngle,
                 Colour colour, float thickness)
 {
     g.setColour (colour);
-    g.strokePath (arc (dial, radius, fromAngle, toAngle), roundStroke (thickness));
+    outlines.stroke (g, arc (dial, radius, fromAngle, toAngle), roundStroke (thickness));
 }
 
-void radialTick (juce::Graphics& g, const Dial& dial, float angle, float radius, float halfLength,
+void radialTick (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, float angle, float radius, float halfLength,
                  Colour colour, float thickness)
 {
     juce::Path tick;
     tick.startNewSubPath (dial.pointAt (radius - halfLength, angle));
     tick.lineTo (dial.pointAt (radius + halfLength, angle));
     g.setColour (colour);
-    g.strokePath (tick, roundStroke (thickness));
+    outlines.stroke (g, tick, roundStroke (thickness));
 }
 
 juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
@@ -86,7 +86,7 @@ void disc (juce::Graphics& g, juce::Point<float> centre, float radius, Colour co
 }
 
 // A knob body: a disc lit from the upper left, with its rim stroked.
-void body (juce::Graphics& g, const Dial& dial, float radius, Colour litColour, Colour shadeColour,
+void body (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, float radius, Colour litColour, Colour shadeColour,
            Colour rimColour, float rimThickness)
 {
     g.setGradientFill (juce::ColourGradient (litColour, dial.cx - 0.3f * radius, dial.cy - 0.3f * radius,
@@ -96,7 +96,7 @@ void body (juce::Graphics& g, const Dial& dial, float radius, Colour litColour, 
     juce::Path rim;
     rim.addEllipse (circle ({ dial.cx, dial.cy }, radius));
     g.setColour (rimColour);
-    g.strokePath (rim, roundStroke (rimThickness));
+    outlines.stroke (g, rim, roundStroke (rimThickness));
 }
 
 // A pointer given as it stands at twelve o'clock around the origin, turned to the value.
@@ -119,7 +119,7 @@ bool showsBand (float haloValue, float radius)
 constexpr float wanderDotRadius = 4.5f;
 
 // The attenurandomizer band around the value, its end ticks and the wandering dot.
-void drawHaloBand (juce::Graphics& g, const Dial& dial, float radius, float tickHalfLength,
+void drawHaloBand (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, float radius, float tickHalfLength,
                    float tickThickness, const HaloBand& halo)
 {
     if (! showsBand (halo.value, radius))
@@ -130,10 +130,10 @@ void drawHaloBand (juce::Graphics& g, const Dial& dial, float radius, float tick
     const auto from = dial.aV - spread;
     const auto to = dial.aV + spread;
 
-    strokeArc (g, dial, radius, from, to, Colour (0x3822d3ee), 6.5f);
-    strokeArc (g, dial, radius, from, to, Colour (0xee67e8f9), 2.8f);
-    radialTick (g, dial, from, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
-    radialTick (g, dial, to, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
+    strokeArc (g, outlines, dial, radius, from, to, Colour (0x3822d3ee), 6.5f);
+    strokeArc (g, outlines, dial, radius, from, to, Colour (0xee67e8f9), 2.8f);
+    radialTick (g, outlines, dial, from, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
+    radialTick (g, outlines, dial, to, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
 
     const auto wander = TalvenorLookAndFeel::wanderAt (TalvenorLookAndFeel::wanderCoefficients (halo.paramId),
                                                        (double) halo.speed * halo.clockMs);
@@ -143,7 +143,7 @@ void drawHaloBand (juce::Graphics& g, const Dial& dial, float radius, float tick
     disc (g, dot, 1.2f, juce::Colours::white);
 }
 
-void drawHaloRing (juce::Graphics& g, const Dial& dial, bool hover)
+void drawHaloRing (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, bool hover)
 {
     const auto r = dial.half - 3.0f;
     if (r <= 0.0f)
@@ -152,7 +152,7 @@ void drawHaloRing (juce::Graphics& g, const Dial& dial, bool hover)
     const auto aMid = (dial.a0 + dial.a1) * 0.5f;
 
     if (hover)
-        strokeArc (g, dial, r, dial.a0, dial.a1, Colour (0x2822d3ee), 7.0f);
+        strokeArc (g, outlines, dial, r, dial.a0, dial.a1, Colour (0x2822d3ee), 7.0f);
 
     const float dashes[] { 4.0f, 3.0f };
     juce::Path track;
@@ -160,25 +160,25 @@ void drawHaloRing (juce::Graphics& g, const Dial& dial, bool hover)
     g.setColour (pick (hover, 0xff1e3a47, 0xff13232b));
     g.fillPath (track);
 
-    strokeArc (g, dial, r, aMid, dial.aV, pick (hover, 0xff67e8f9, 0xff0891b2), hover ? 3.8f : 3.0f);
-    radialTick (g, dial, aMid, r, 4.5f, pick (hover, 0xff22d3ee, 0xff0e7490), hover ? 2.0f : 1.4f);
+    strokeArc (g, outlines, dial, r, aMid, dial.aV, pick (hover, 0xff67e8f9, 0xff0891b2), hover ? 3.8f : 3.0f);
+    radialTick (g, outlines, dial, aMid, r, 4.5f, pick (hover, 0xff22d3ee, 0xff0e7490), hover ? 2.0f : 1.4f);
 
     const auto thumb = dial.pointAt (r, dial.aV);
     disc (g, thumb, hover ? 4.5f : 3.5f, pick (hover, 0xffa5f3fc, 0xff22d3ee));
     disc (g, thumb, 1.5f, juce::Colours::white);
 }
 
-void drawConcentricMiddle (juce::Graphics& g, const Dial& dial, bool hover)
+void drawConcentricMiddle (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, bool hover)
 {
     const auto r = (dial.half - 2.0f) * 0.72f;
     if (r <= 0.0f)
         return;
 
-    strokeArc (g, dial, r, dial.a0, dial.a1, Colour (0xff211833), 4.5f);
-    strokeArc (g, dial, r, dial.a0, dial.aV, pick (hover, 0xffc084fc, 0xff9333ea), hover ? 4.8f : 4.2f);
+    strokeArc (g, outlines, dial, r, dial.a0, dial.a1, Colour (0xff211833), 4.5f);
+    strokeArc (g, outlines, dial, r, dial.a0, dial.aV, pick (hover, 0xffc084fc, 0xff9333ea), hover ? 4.8f : 4.2f);
 
     const auto k = r * 0.88f;
-    body (g, dial, k, pick (hover, 0xff362550, 0xff291d3d), Colour (0xff100b1a),
+    body (g, outlines, dial, k, pick (hover, 0xff362550, 0xff291d3d), Colour (0xff100b1a),
           pick (hover, 0xffc084fc, 0xff6b21a8), hover ? 2.0f : 1.4f);
     pointer (g, dial, { -2.0f, 2.0f - k, 4.0f, 0.4f * k }, 1.5f, pick (hover, 0xffffffff, 0xffeeddfc));
 }
@@ -186,15 +186,15 @@ void drawConcentricMiddle (juce::Graphics& g, const Dial& dial, bool hover)
 float innerKnobRadius (const Dial& dial) { return (dial.half - 2.0f) * 0.38f; }
 float innerBandRadius (float knobRadius) { return knobRadius - 2.0f; }
 
-void drawConcentricInner (juce::Graphics& g, const Dial& dial, bool hover, const HaloBand& halo)
+void drawConcentricInner (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, bool hover, const HaloBand& halo)
 {
     const auto r = innerKnobRadius (dial);
     if (r <= 0.0f)
         return;
 
-    body (g, dial, r, pick (hover, 0xff4c1d95, 0xff3b1675), Colour (0xff120921),
+    body (g, outlines, dial, r, pick (hover, 0xff4c1d95, 0xff3b1675), Colour (0xff120921),
           pick (hover, 0xff67e8f9, 0xff0891b2), hover ? 2.0f : 1.3f);
-    drawHaloBand (g, dial, innerBandRadius (r), 3.2f, 1.6f, halo);
+    drawHaloBand (g, outlines, dial, innerBandRadius (r), 3.2f, 1.6f, halo);
     pointer (g, dial, { -1.5f, 2.0f - r, 3.0f, 0.76f * r }, 1.0f, pick (hover, 0xffa5f3fc, 0xff22d3ee));
 }
 
@@ -208,7 +208,7 @@ float standardArcRadius (const Dial& dial, bool withHalo) { return dial.half - 2
 float standardBodyRadius (float arcRadius) { return arcRadius * 0.76f; }
 float standardBandRadius (float bodyRadius) { return bodyRadius - 1.5f; }
 
-void drawStandardKnob (juce::Graphics& g, const Dial& dial, bool hover, const juce::Slider& slider,
+void drawStandardKnob (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, bool hover, const juce::Slider& slider,
                        const HaloBand& halo)
 {
     const auto withHalo = slider.getProperties().contains (sliderKeys::hasHalo);
@@ -216,18 +216,18 @@ void drawStandardKnob (juce::Graphics& g, const Dial& dial, bool hover, const ju
     if (r <= 0.0f)
         return;
 
-    strokeArc (g, dial, r, dial.a0, dial.a1, Colour (0xff211833), 3.8f);
+    strokeArc (g, outlines, dial, r, dial.a0, dial.a1, Colour (0xff211833), 3.8f);
 
     const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
     const auto arcStart = isBipolar (slider) ? dial.a0 + dial.span() * 0.5f : dial.a0;
-    strokeArc (g, dial, r, arcStart, dial.aV, hover ? fill.brighter (0.25f) : fill, hover ? 4.2f : 3.8f);
+    strokeArc (g, outlines, dial, r, arcStart, dial.aV, hover ? fill.brighter (0.25f) : fill, hover ? 4.2f : 3.8f);
 
     const auto k = standardBodyRadius (r);
-    body (g, dial, k, pick (hover, 0xff32244a, 0xff281c3b), Colour (0xff100b18),
+    body (g, outlines, dial, k, pick (hover, 0xff32244a, 0xff281c3b), Colour (0xff100b18),
           hover ? fill.brighter (0.4f) : fill.withAlpha (0.5f), hover ? 1.8f : 1.2f);
 
     if (withHalo)
-        drawHaloBand (g, dial, standardBandRadius (k), 3.5f, 1.8f, halo);
+        drawHaloBand (g, outlines, dial, standardBandRadius (k), 3.5f, 1.8f, halo);
 
     pointer (g, dial, { -1.5f, 3.0f - k, 3.0f, k * 0.82f * 0.65f }, 1.0f, pick (hover, 0xffffffff, 0xffeeddfc));
 }
@@ -429,13 +429,13 @@ void TalvenorLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
                           haloSpeed, frameClockMs };
 
     if (properties.contains (sliderKeys::isHaloRing))
-        drawHaloRing (g, dial, hover);
+        drawHaloRing (g, outlines, dial, hover);
     else if (properties.contains (sliderKeys::isConcentricMiddle))
-        drawConcentricMiddle (g, dial, hover);
+        drawConcentricMiddle (g, outlines, dial, hover);
     else if (properties.contains (sliderKeys::isConcentricInner))
-        drawConcentricInner (g, dial, hover, { halo.value, ids::pitchRand, haloSpeed, frameClockMs });
+        drawConcentricInner (g, outlines, dial, hover, { halo.value, ids::pitchRand, haloSpeed, frameClockMs });
     else
-        drawStandardKnob (g, dial, hover, slider, halo);
+        drawStandardKnob (g, outlines, dial, hover, slider, halo);
 }
 
 juce::Rectangle<int> TalvenorLookAndFeel::wanderArea (juce::Slider& slider)

@@ -293,6 +293,39 @@ TEST (TalvenorRotary, ConcentricInnerKnobShowsThePitchHalo)
     }
 }
 
+// The look-and-feel keeps the outlines of what it strokes from one paint to the next.
+// One look-and-feel paints every style through a run of values, hover states and device
+// scales, reusing what it kept; a fresh one paints each case alone. They must agree to
+// the pixel: an outline kept for another arc, stroke width or scale would show.
+TEST (TalvenorRotary, KeptOutlinesDrawWhatStrokingAfreshDraws)
+{
+    HoverLookAndFeel used;
+    used.setHaloSpeed (0.0f);
+    const char* const styles[] { nullptr, sliderKeys::hasHalo, sliderKeys::isHaloRing,
+                                 sliderKeys::isConcentricMiddle, sliderKeys::isConcentricInner };
+
+    for (const float scale : { 1.0f, 2.0f, 1.25f })
+        for (const bool hover : { false, true })
+            for (const auto* style : styles)
+                for (const double value : { 0.0, 37.0, 100.0 })
+                {
+                    SCOPED_TRACE (juce::String (style == nullptr ? "plain" : style) + " value " + juce::String (value)
+                                  + (hover ? " hovered" : "") + " at scale " + juce::String (scale));
+                    RotaryStage stage (0, 100, value);
+                    stage.lookAndFeel.setHaloSpeed (0.0f);
+                    stage.with (sliderKeys::haloParamId, "drive_rand").with (sliderKeys::haloVal, 40.0);
+                    if (style != nullptr)
+                        stage.with (style, true);
+                    stage.lookAndFeel.hovered = [hover] (const juce::Slider&) { return hover; };
+                    used.hovered = stage.lookAndFeel.hovered;
+
+                    const auto fresh = paintComponent (stage.slider, scale);
+                    stage.slider.setLookAndFeel (&used);
+                    EXPECT_TRUE (samePixels (paintComponent (stage.slider, scale), fresh));
+                    stage.slider.setLookAndFeel (nullptr);
+                }
+}
+
 // What the animation should show, computed the long way in double precision from the
 // single-precision coefficients of `drive_rand`.
 double referenceWander (double t)
