@@ -42,6 +42,12 @@ bool FrontPanel::backdropHolds (const juce::Component& control)
                   != panel->partsInBackdrop.end();
 }
 
+void FrontPanel::backdropPartChanged (const juce::Component& control)
+{
+    if (auto* panel = dynamic_cast<FrontPanel*> (control.getParentComponent()))
+        panel->childBoundsChanged (nullptr);
+}
+
 void FrontPanel::paint (juce::Graphics& g)
 {
     if (! isOverBackdrop())
@@ -101,6 +107,71 @@ void FrontPanel::childBoundsChanged (juce::Component*)
 void FrontPanel::childrenChanged()
 {
     childBoundsChanged (nullptr);
+}
+
+bool CaptionLabel::isLeadingCaption() const
+{
+    if (const auto* control = getParentComponent())
+        for (const auto* child : control->getChildren())
+            if (child == this || dynamic_cast<const CaptionLabel*> (child) == nullptr)
+                return child == this;
+    return false;
+}
+
+void CaptionLabel::paint (juce::Graphics& g)
+{
+    const auto* control = getParentComponent();
+    const auto heldByControl = control != nullptr && isLeadingCaption() && FrontPanel::backdropHolds (*control);
+    if (! heldByControl && ! FrontPanel::backdropHolds (*this))
+        juce::Label::paint (g);
+}
+
+void CaptionLabel::paintBackdropPart (juce::Graphics& g)
+{
+    juce::Label::paint (g);
+}
+
+void CaptionLabel::enablementChanged()
+{
+    juce::Label::enablementChanged();
+    lookChanged();
+}
+
+void CaptionLabel::colourChanged()
+{
+    juce::Label::colourChanged();
+    lookChanged();
+}
+
+void CaptionLabel::textWasChanged()
+{
+    lookChanged();
+}
+
+void CaptionLabel::lookChanged()
+{
+    FrontPanel::backdropPartChanged (*this);
+    if (const auto* control = getParentComponent())
+        FrontPanel::backdropPartChanged (*control);
+}
+
+void CaptionLabel::paintLeadingCaptions (juce::Graphics& g, juce::Component& control)
+{
+    for (auto* child : control.getChildren())
+    {
+        auto* caption = dynamic_cast<CaptionLabel*> (child);
+        if (caption == nullptr)
+            return;
+        if (! caption->isVisible())
+            continue;
+
+        const juce::Graphics::ScopedSaveState state (g);
+        if (g.reduceClipRegion (caption->getBounds()))
+        {
+            g.setOrigin (caption->getPosition());
+            caption->juce::Label::paint (g);
+        }
+    }
 }
 
 // The panel is no group of its own: screen readers see the controls as the editor's.

@@ -117,7 +117,7 @@ public:
     //==============================================================================
     // A captioned rotary knob with a value box and, for a parameter with an
     // attenurandomizer, an independent halo ring slider around it plus a readout.
-    class KnobWithHalo : public juce::Component
+    class KnobWithHalo : public juce::Component, public BackdropPart
     {
     public:
         KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
@@ -129,12 +129,14 @@ public:
         static juce::String haloReadoutText (float haloValue);
 
         void resized() override;
+        void paintBackdropPart (juce::Graphics&) override; // the caption
+        void alphaChanged() override;
 
         // Back to front: caption, ring and readout (with a halo only), knob. A press is
         // offered to the knob first and falls through to the ring outside the knob's disc.
         HitTestSlider haloSlider;
         HitTestSlider slider;
-        juce::Label nameLabel;
+        CaptionLabel nameLabel;
         juce::Label haloLabel;
 
     private:
@@ -152,7 +154,7 @@ public:
     //==============================================================================
     // Three nested pitch rings on one square: fine detune in the middle, the coarse
     // ratio around it and the pitch attenurandomizer outside, with two readout lines.
-    class ConcentricPitchComponent : public juce::Component
+    class ConcentricPitchComponent : public juce::Component, public BackdropPart
     {
     public:
         explicit ConcentricPitchComponent (juce::AudioProcessorValueTreeState& state);
@@ -161,12 +163,13 @@ public:
         static juce::String detuneReadoutText (float detuneCents, float haloPercent);
 
         void resized() override;
+        void paintBackdropPart (juce::Graphics&) override; // the title
 
         // The three rings share one square; a press goes to the ring whose band it lands in.
         HitTestSlider haloRing;
         HitTestSlider ratioRing;
         HitTestSlider detuneKnob;
-        juce::Label titleLabel;
+        CaptionLabel titleLabel;
         juce::Label ratioLabel;
         juce::Label detuneLabel;
 
@@ -338,7 +341,7 @@ private:
     std::unique_ptr<ButtonAttachment> semitoneSnapAttachment, stereoSpreadAttachment, cubicDacAttachment;
 
     KnobPointer lcDriftKnob, envSensKnob, fmRateKnob, fmDepthKnob, envToPitchKnob, envToModKnob;
-    juce::Label modLabel;
+    CaptionLabel modLabel;
     juce::ComboBox modDestinationBox, envSpeedBox, haloSpeedBox;
     std::unique_ptr<ComboBoxAttachment> modDestinationAttachment, envSpeedAttachment, haloSpeedAttachment;
 

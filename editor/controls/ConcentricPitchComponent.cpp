@@ -148,4 +148,8 @@ void ConcentricPitchComponent::resized()
     ratioRing.hitTestFunction = HitTestSlider::ringArea (centre, 0.20f * s, 0.35f * s);
     haloRing.hitTestFunction = HitTestSlider::ringArea (centre, 0.35f * s, 0.52f * s);
 }
+void ConcentricPitchComponent::paintBackdropPart (juce::Graphics& g)
+{
+    CaptionLabel::paintLeadingCaptions (g, *this);
+}
 } // namespace orrelin

@@ -112,4 +112,15 @@ void KnobWithHalo::resized()
     slider.hitTestFunction = [knobDisc, knobHeight] (int x, int y) { return y >= knobHeight || knobDisc (x, y); };
     haloSlider.hitTestFunction = HitTestSlider::ringArea (centre, 0.68f * radius, radius + 6.0f);
 }
+void KnobWithHalo::paintBackdropPart (juce::Graphics& g)
+{
+    CaptionLabel::paintLeadingCaptions (g, *this);
+}
+
+// A dimmed knob is drawn through a layer of its own, caption included, so the backdrop
+// keeps its caption only at full opacity.
+void KnobWithHalo::alphaChanged()
+{
+    FrontPanel::backdropPartChanged (*this);
+}
 } // namespace orrelin

@@ -95,6 +95,8 @@ const Change changes[] {
           setParameter (processor, ids::fbBreatheOn, 0.0f);
           setParameter (processor, ids::fbBreatheDepth, 70.0f);
       } },
+    { "breathing switched on, the knob's caption lit",
+      [] (auto&, auto& processor, auto&) { setParameter (processor, ids::fbBreatheOn, 1.0f); } },
     { "another program, a frame later",
       [] (auto& editor, auto& processor, auto& view)
       {
@@ -114,6 +116,8 @@ const Change changes[] {
           view.width = 1280;
           view.height = 580;
       } },
+    // The backdrop drawn at this size holds the lit knob's caption, which must dim with it.
+    { "breathing switched off again", [] (auto&, auto& processor, auto&) { setParameter (processor, ids::fbBreatheOn, 0.0f); } },
 };
 
 TEST (EditorPicture, MatchesAFreshEditorAfterEveryChange)

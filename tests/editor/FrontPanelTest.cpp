@@ -97,4 +97,62 @@ TEST (FrontPanel, KeepsAControlInTheBackdropOnlyWhereNothingElseIsDrawn)
         }
     }
 }
+// A caption kept in the backdrop, on the panel itself and ahead of a control's other
+// children, must follow every change of its look.
+struct Captioned : juce::Component, BackdropPart
+{
+    CaptionLabel caption;
+    Speckles over;
+
+    Captioned()
+    {
+        caption.setText ("DRIVE", juce::dontSendNotification);
+        addAndMakeVisible (caption);
+        addAndMakeVisible (over);
+    }
+
+    void resized() override
+    {
+        caption.setBounds (0, 0, getWidth(), 24);
+        over.setBounds (0, 30, getWidth(), getHeight() - 30);
+    }
+
+    void paintBackdropPart (juce::Graphics& g) override { CaptionLabel::paintLeadingCaptions (g, *this); }
+};
+
+TEST (FrontPanel, CaptionsInTheBackdropFollowTheirLook)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<void (CaptionLabel&)> apply;
+    };
+    const Change changes[] {
+        { "as set up", [] (CaptionLabel&) {} },
+        { "new text", [] (CaptionLabel& c) { c.setText ("FEEDBACK", juce::dontSendNotification); } },
+        { "new colour", [] (CaptionLabel& c) { c.setColour (juce::Label::textColourId, juce::Colours::cyan); } },
+        { "disabled", [] (CaptionLabel& c) { c.setEnabled (false); } },
+        { "enabled again", [] (CaptionLabel& c) { c.setEnabled (true); } },
+    };
+
+    Window window;
+    window.earlier.setBounds (500, 200, 110, 100);
+    window.part.setBounds (700, 300, 120, 90);
+    Captioned control;
+    control.setBounds (100, 300, 140, 120);
+    CaptionLabel onPanel;
+    onPanel.setText ("MOD", juce::dontSendNotification);
+    onPanel.setBounds (300, 300, 80, 20);
+    window.panel.addAndMakeVisible (control);
+    window.panel.addAndMakeVisible (onPanel);
+
+    for (const auto& change : changes)
+        for (auto* caption : { &control.caption, &onPanel })
+        {
+            SCOPED_TRACE (juce::String (change.name) + (caption == &onPanel ? " on the panel" : " in a control"));
+            paintComponent (window); // the backdrop as it was
+            change.apply (*caption);
+            EXPECT_TRUE (samePixels (paintComponent (window), drawnDirectly (window.panel, 1.0f)));
+        }
+}
 } // namespace
