@@ -9,8 +9,9 @@
 // readouts and splice monitor have something new to draw as well. editorFullRepaint
 // marks the whole editor first: every part drawn afresh over a copy of the kept
 // backdrop (fill, title, legend, section frames, the splice monitor's and routing
-// widget's frames), as for a repaint of the whole window at one size. The first frame
-// after the window opens or is resized also draws that backdrop once.
+// widget's frames, the controls' captions), as for a repaint of the whole window at
+// one size. The first frame after the window opens or is resized also draws that
+// backdrop once.
 //
 // memoryPerInstance: resident memory per prepared processor and per editor
 // painted once, from the growth of the process over several of each; an editor keeps
