@@ -74,7 +74,9 @@ void soak (benchmark::State& state)
 
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
-        std::vector<double> firstMinute, lastMinute;
+        // Filled in up front, so that the measurement itself does not grow the process
+        // (a vector's pages count only once they are written).
+        std::vector<double> firstMinute ((size_t) blocksPerMinute), lastMinute ((size_t) blocksPerMinute);
         long long badSamples = 0;
         float largest = 0.0f;
         long rssAfterFirstMinute = 0, rssLargestLater = 0;
@@ -99,9 +101,9 @@ void soak (benchmark::State& state)
             const double spent = threadSeconds() - before;
 
             if (b < blocksPerMinute)
-                firstMinute.push_back (spent);
+                firstMinute[(size_t) b] = spent;
             else if (b >= totalBlocks - blocksPerMinute)
-                lastMinute.push_back (spent);
+                lastMinute[(size_t) (b - (totalBlocks - blocksPerMinute))] = spent;
 
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < blockSize; ++i)
