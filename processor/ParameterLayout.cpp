@@ -6,30 +6,30 @@ namespace orrelin
 {
 namespace
 {
-ParameterSpec continuous (const char* id, const char* name, float minimum, float maximum,
+ParameterRow continuous (const char* id, const char* name, float minimum, float maximum,
                           float step, float skew, float defaultValue, const char* label)
 {
     return { id, name, ParameterKind::continuous, minimum, maximum, step, skew, defaultValue, label, {} };
 }
 
-ParameterSpec toggle (const char* id, const char* name, bool defaultOn)
+ParameterRow toggle (const char* id, const char* name, bool defaultOn)
 {
     return { id, name, ParameterKind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, defaultOn ? 1.0f : 0.0f, "", {} };
 }
 
-ParameterSpec choice (const char* id, const char* name, std::vector<const char*> choices, int defaultIndex)
+ParameterRow choice (const char* id, const char* name, std::vector<const char*> choices, int defaultIndex)
 {
     const auto last = (float) choices.size() - 1.0f;
     return { id, name, ParameterKind::choice, 0.0f, last, 1.0f, 1.0f, (float) defaultIndex, "", std::move (choices) };
 }
 
 // An attenurandomizer amount: bipolar drift depth in percent.
-ParameterSpec randomAmount (const char* id, const char* name)
+ParameterRow randomAmount (const char* id, const char* name)
 {
     return continuous (id, name, -100.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%");
 }
 
-std::vector<ParameterSpec> buildTable()
+std::vector<ParameterRow> buildTable()
 {
     const std::vector<const char*> speeds { "SLOW", "MEDIUM", "FAST" };
 
@@ -75,7 +75,7 @@ std::vector<ParameterSpec> buildTable()
     };
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& row)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterRow& row)
 {
     const juce::ParameterID parameterId { row.id, parameterVersionHint };
 
@@ -104,9 +104,9 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& 
 }
 } // namespace
 
-const std::vector<ParameterSpec>& parameterTable()
+const std::vector<ParameterRow>& parameterTable()
 {
-    static const std::vector<ParameterSpec> table = buildTable();
+    static const std::vector<ParameterRow> table = buildTable();
     return table;
 }
 

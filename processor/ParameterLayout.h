@@ -15,7 +15,7 @@ enum class ParameterKind
 
 // One row of the parameter table. Toggles use 0/1 for range and default; choices
 // use their index range and the index of the default choice.
-struct ParameterSpec
+struct ParameterRow
 {
     const char* id;
     const char* name;
@@ -30,7 +30,7 @@ struct ParameterSpec
 };
 
 // Every automatable parameter, in the order hosts enumerate them.
-const std::vector<ParameterSpec>& parameterTable();
+const std::vector<ParameterRow>& parameterTable();
 
 // Creates the parameter objects of the table, in table order.
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout();

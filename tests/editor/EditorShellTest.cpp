@@ -58,7 +58,7 @@ TEST (EditorShell, ChildrenFollowTheLayoutAndTheSizeLimits)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorProbe inspect (editor);
+    EditorProbe probe (editor);
     EXPECT_EQ (editor.getWidth(), 1280);
     EXPECT_EQ (editor.getHeight(), 580);
 
@@ -66,11 +66,11 @@ TEST (EditorShell, ChildrenFollowTheLayoutAndTheSizeLimits)
     {
         editor.setSize (size.x, size.y);
         const auto layout = EditorLayout::forSize (size.x, size.y);
-        EXPECT_EQ (inspect.scope().getBounds(), layout.spliceScope);
-        EXPECT_EQ (inspect.breatheKnob().getBounds(), layout.breatheDepth);
-        EXPECT_EQ (inspect.envVca().getBounds(), layout.envVca);
-        EXPECT_EQ (inspect.presetBox().getBounds(), layout.presetBox);
-        EXPECT_EQ (inspect.pitch().getBounds(), layout.pitch);
+        EXPECT_EQ (probe.scope().getBounds(), layout.spliceScope);
+        EXPECT_EQ (probe.breatheKnob().getBounds(), layout.breatheDepth);
+        EXPECT_EQ (probe.envVca().getBounds(), layout.envVca);
+        EXPECT_EQ (probe.presetBox().getBounds(), layout.presetBox);
+        EXPECT_EQ (probe.pitch().getBounds(), layout.pitch);
     }
 
     const std::pair<juce::Rectangle<int>, juce::Rectangle<int>> requests[] {
@@ -120,8 +120,8 @@ TEST (EditorShell, EveryControlIsBoundBothWays)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorProbe inspect (editor);
-    const auto controls = inspect.boundControls();
+    EditorProbe probe (editor);
+    const auto controls = probe.boundControls();
     EXPECT_EQ (controls.size(), 37u) << "every parameter but fb_cross_x, which the routing widget binds";
 
     for (const auto& [id, control] : controls)
@@ -142,8 +142,8 @@ TEST (EditorShell, BoxesShowTheStoredChoicesWithTheirOwnTexts)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorProbe inspect (editor);
-    auto find = [&] (const char* id) { for (auto& [i, c] : inspect.boundControls()) if (juce::String (i) == id) return c; return (juce::Component*) nullptr; };
+    EditorProbe probe (editor);
+    auto find = [&] (const char* id) { for (auto& [i, c] : probe.boundControls()) if (juce::String (i) == id) return c; return (juce::Component*) nullptr; };
     EXPECT_EQ (dynamic_cast<juce::ComboBox*> (find (ids::syncSubdiv))->getText(), "1/8");
     EXPECT_EQ (dynamic_cast<juce::ComboBox*> (find (ids::driftSpeed))->getText(), "HALO: MED");
     EXPECT_EQ (dynamic_cast<juce::ComboBox*> (find (ids::satFlavor))->getText(), "OP-AMP (75 Solid)");
@@ -153,7 +153,7 @@ TEST (EditorShell, TimerCopiesTelemetryIntoTheDisplays)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorProbe inspect (editor);
+    EditorProbe probe (editor);
     auto& telemetry = const_cast<EngineTelemetry&> (processor.engine.getTelemetry());
     auto* lookAndFeel = dynamic_cast<OrrelinAudioProcessorEditor::TalvenorLookAndFeel*> (&editor.getLookAndFeel());
 
@@ -176,11 +176,11 @@ TEST (EditorShell, TimerCopiesTelemetryIntoTheDisplays)
         EXPECT_FLOAT_EQ (lookAndFeel->getHaloSpeed(), speed) << index;
     }
 
-    EXPECT_FLOAT_EQ (inspect.ratio(), 1.5f);
-    EXPECT_FLOAT_EQ (inspect.signal(), 0.25f);
-    EXPECT_FLOAT_EQ (inspect.limit(), 0.75f);
-    EXPECT_FLOAT_EQ (inspect.envelope(), 1.3f) << "copied as is; only the drawing clamps";
-    const auto head = inspect.scope().getHeadState();
+    EXPECT_FLOAT_EQ (probe.ratio(), 1.5f);
+    EXPECT_FLOAT_EQ (probe.signal(), 0.25f);
+    EXPECT_FLOAT_EQ (probe.limit(), 0.75f);
+    EXPECT_FLOAT_EQ (probe.envelope(), 1.3f) << "copied as is; only the drawing clamps";
+    const auto head = probe.scope().getHeadState();
     EXPECT_FLOAT_EQ (head.phaseA, 0.1f);
     EXPECT_FLOAT_EQ (head.phaseB, 0.6f);
     EXPECT_FLOAT_EQ (head.gainA, 0.2f);
@@ -204,13 +204,13 @@ TEST (EditorShell, StepButtonsWrapAroundBothEnds)
         CountingProcessor processor;
         processor.setCurrentProgram (c.from);
         OrrelinAudioProcessorEditor editor (processor);
-        EditorProbe inspect (editor);
+        EditorProbe probe (editor);
 
-        (c.forward ? inspect.next() : inspect.prev()).onClick();
+        (c.forward ? probe.next() : probe.prev()).onClick();
         editor.timerCallback();
         dispatchPendingMessages();
         EXPECT_EQ (processor.getCurrentProgram(), c.to) << c.from << (c.forward ? " next" : " previous");
-        EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), c.to);
+        EXPECT_EQ (probe.presetBox().getSelectedItemIndex(), c.to);
     }
 }
 
@@ -238,9 +238,9 @@ TEST (EditorShell, StepsFromAnOutOfRangeProgramEnterAtTheEnds)
     {
         ProcessorOnProgram99 processor;
         OrrelinAudioProcessorEditor editor (processor);
-        EditorProbe inspect (editor);
-        EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), -1) << "no item for program 99";
-        (forward ? inspect.next() : inspect.prev()).onClick();
+        EditorProbe probe (editor);
+        EXPECT_EQ (probe.presetBox().getSelectedItemIndex(), -1) << "no item for program 99";
+        (forward ? probe.next() : probe.prev()).onClick();
         EXPECT_EQ (processor.getCurrentProgram(), expected);
     }
 }
@@ -249,13 +249,13 @@ TEST (EditorShell, PresetBoxFollowsTheHostWithoutCallingBack)
 {
     CountingProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorProbe inspect (editor);
+    EditorProbe probe (editor);
 
     processor.setCurrentProgram (6); // the host
     processor.programCalls = 0;
     editor.timerCallback();
     dispatchPendingMessages();
-    EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), 6);
+    EXPECT_EQ (probe.presetBox().getSelectedItemIndex(), 6);
     EXPECT_EQ (processor.programCalls, 0);
 }
 
@@ -263,15 +263,15 @@ TEST (EditorShell, AChoiceSurvivesATimerTickBeforeItsCallback)
 {
     CountingProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorProbe inspect (editor);
+    EditorProbe probe (editor);
 
     // The box's own pop-up and arrow keys notify asynchronously.
-    inspect.presetBox().setSelectedItemIndex (4, juce::sendNotificationAsync);
+    probe.presetBox().setSelectedItemIndex (4, juce::sendNotificationAsync);
     editor.timerCallback();
     dispatchPendingMessages();
     editor.timerCallback();
     EXPECT_EQ (processor.getCurrentProgram(), 4);
-    EXPECT_EQ (inspect.presetBox().getSelectedItemIndex(), 4);
+    EXPECT_EQ (probe.presetBox().getSelectedItemIndex(), 4);
 }
 
 TEST (EditorShell, ChoosingTheCurrentProgramSendsNothing)
@@ -280,10 +280,10 @@ TEST (EditorShell, ChoosingTheCurrentProgramSendsNothing)
     processor.setCurrentProgram (3);
     setParameter (processor, ids::drive, 77.0f); // an edit a re-application would undo
     OrrelinAudioProcessorEditor editor (processor);
-    EditorProbe inspect (editor);
+    EditorProbe probe (editor);
     processor.programCalls = 0;
 
-    inspect.presetBox().setSelectedItemIndex (3, juce::sendNotificationSync);
+    probe.presetBox().setSelectedItemIndex (3, juce::sendNotificationSync);
     EXPECT_EQ (processor.programCalls, 0);
     EXPECT_FLOAT_EQ (plainValue (processor, ids::drive), 77.0f);
 }
@@ -292,14 +292,14 @@ TEST (EditorShell, BreathingKnobFollowsTheBreathingSwitchFromEverySource)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorProbe inspect (editor);
+    EditorProbe probe (editor);
     auto expectBreathing = [&] (bool on, const char* source) {
-        EXPECT_EQ (inspect.breatheKnob().isEnabled(), on) << source;
-        EXPECT_NEAR (inspect.breatheKnob().getAlpha(), on ? 1.0f : 0.38f, 0.005f) << source; // stored as a byte
+        EXPECT_EQ (probe.breatheKnob().isEnabled(), on) << source;
+        EXPECT_NEAR (probe.breatheKnob().getAlpha(), on ? 1.0f : 0.38f, 0.005f) << source; // stored as a byte
     };
     expectBreathing (false, "stored default");
 
-    inspect.envVca().setToggleState (true, juce::sendNotificationSync);
+    probe.envVca().setToggleState (true, juce::sendNotificationSync);
     expectBreathing (true, "click");
 
     setParameter (processor, ids::fbBreatheOn, 0.0f);
@@ -321,8 +321,8 @@ TEST (EditorShell, NonFiniteTextInAValueBoxKeepsTheValue)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
-    EditorProbe inspect (editor);
-    auto& slider = inspect.breatheKnob().slider;
+    EditorProbe probe (editor);
+    auto& slider = probe.breatheKnob().slider;
     slider.setValue (42.0, juce::sendNotificationSync);
 
     for (const char* text : { "nan", "inf", "-inf", "NaN %", "1e40" })

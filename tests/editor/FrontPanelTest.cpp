@@ -13,8 +13,8 @@ namespace
 using namespace orrelin;
 using namespace orrelin::test;
 
-// Translucent speckles: drawn in another order over the same pixels, they blend differently.
-void paintSpeckles (juce::Graphics& g, int width, int height, juce::Colour colour, int seed)
+// Translucent dots: drawn in another order over the same pixels, they blend differently.
+void paintDots (juce::Graphics& g, int width, int height, juce::Colour colour, int seed)
 {
     juce::Random random (seed);
     g.setColour (colour);
@@ -22,12 +22,12 @@ void paintSpeckles (juce::Graphics& g, int width, int height, juce::Colour colou
         g.fillEllipse (random.nextFloat() * (float) width, random.nextFloat() * (float) height, 4.3f, 3.1f);
 }
 
-struct Speckles : juce::Component
+struct Dots : juce::Component
 {
-    void paint (juce::Graphics& g) override { paintSpeckles (g, getWidth(), getHeight(), juce::Colours::orange.withAlpha (0.5f), 3); }
+    void paint (juce::Graphics& g) override { paintDots (g, getWidth(), getHeight(), juce::Colours::orange.withAlpha (0.5f), 3); }
 };
 
-// A control whose translucent disc may go into the backdrop, with speckles over it.
+// A control whose translucent disc may go into the backdrop, with dots over it.
 struct Part : juce::Component, BackdropPart
 {
     bool wasHeld = false;
@@ -43,14 +43,14 @@ struct Part : juce::Component, BackdropPart
         wasHeld = FrontPanel::backdropHolds (*this);
         if (! wasHeld)
             paintBackdropPart (g);
-        paintSpeckles (g, getWidth(), getHeight(), juce::Colours::white.withAlpha (0.4f), 5);
+        paintDots (g, getWidth(), getHeight(), juce::Colours::white.withAlpha (0.4f), 5);
     }
 };
 
 struct Window : juce::Component
 {
     FrontPanel panel;
-    Speckles earlier;
+    Dots earlier;
     Part part;
 
     Window()
@@ -102,7 +102,7 @@ TEST (FrontPanel, KeepsAControlInTheBackdropOnlyWhereNothingElseIsDrawn)
 struct Captioned : juce::Component, BackdropPart
 {
     CaptionLabel caption;
-    Speckles over;
+    Dots over;
 
     Captioned()
     {

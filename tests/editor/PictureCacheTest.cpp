@@ -11,7 +11,7 @@ using namespace orrelin::test;
 
 // Many small antialiased shapes at odd fractional places: where a clip or a layer
 // edge falls changes how some of them round, so any such dependence shows.
-void paintSpeckles (juce::Graphics& g, int width, int height, juce::Colour colour)
+void paintDots (juce::Graphics& g, int width, int height, juce::Colour colour)
 {
     juce::Random random (17);
     g.setColour (colour);
@@ -20,18 +20,18 @@ void paintSpeckles (juce::Graphics& g, int width, int height, juce::Colour colou
     g.drawRoundedRectangle (1.3f, 2.1f, (float) width - 2.9f, (float) height - 3.7f, 7.3f, 1.7f);
 }
 
-struct Speckles : juce::Component
+struct Dots : juce::Component
 {
     juce::Colour colour;
-    void paint (juce::Graphics& g) override { paintSpeckles (g, getWidth(), getHeight(), colour); }
+    void paint (juce::Graphics& g) override { paintDots (g, getWidth(), getHeight(), colour); }
 };
 
 // An opaque panel keeping its picture, with an opaque-drawn and a translucent child.
-// With a backdrop, its fill and speckles are kept as a picture of their own and it
+// With a backdrop, its fill and dots are kept as a picture of their own and it
 // draws a ring of its own over them.
 struct Panel : juce::Component
 {
-    Speckles solid, translucent;
+    Dots solid, translucent;
     const bool withBackdrop;
 
     explicit Panel (bool keepsBackdrop = false) : withBackdrop (keepsBackdrop)
@@ -54,7 +54,7 @@ struct Panel : juce::Component
     void paintBackdrop (juce::Graphics& g)
     {
         g.fillAll (juce::Colour (0xff101820));
-        paintSpeckles (g, getWidth(), getHeight(), juce::Colours::violet.withAlpha (0.7f));
+        paintDots (g, getWidth(), getHeight(), juce::Colours::violet.withAlpha (0.7f));
     }
 
     void paint (juce::Graphics& g) override
