@@ -162,12 +162,6 @@ juce::String envelopeReadout (float envelope)
     return "ENV CV: " + juce::String ((int) percent) + "%";
 }
 
-void paintEditorBackground (juce::Graphics& g, int W, int H, const StatusDisplay& status)
-{
-    paintEditorBackdrop (g, W, H);
-    paintStatusStrip (g, W, H, status);
-}
-
 void paintEditorBackdrop (juce::Graphics& g, int W, int H)
 {
     g.fillAll (Colour (0xff0c0914));

@@ -13,9 +13,6 @@ struct StatusDisplay
     float envelope = 0.0f;
 };
 
-// The editor's own painting under its children: the backdrop, then the status strip.
-void paintEditorBackground (juce::Graphics& g, int width, int height, const StatusDisplay& status);
-
 // What only the size changes: fill, title plate, legend, section frames and the
 // window the readouts show in.
 void paintEditorBackdrop (juce::Graphics& g, int width, int height);

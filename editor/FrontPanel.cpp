@@ -45,7 +45,7 @@ bool FrontPanel::backdropHolds (const juce::Component& control)
 void FrontPanel::backdropPartChanged (const juce::Component& control)
 {
     if (auto* panel = dynamic_cast<FrontPanel*> (control.getParentComponent()))
-        panel->childBoundsChanged (nullptr);
+        panel->drawBackdropAgain();
 }
 
 void FrontPanel::paint (juce::Graphics& g)
@@ -97,16 +97,21 @@ bool FrontPanel::standsAlone (const juce::Component& control) const
               || bounds.intersects (areas.readouts) || bounds.intersects (areas.envelopeTracker));
 }
 
-// Which controls there are and where they stand decides what the backdrop holds.
-void FrontPanel::childBoundsChanged (juce::Component*)
+void FrontPanel::drawBackdropAgain()
 {
     if (auto* picture = dynamic_cast<PictureCache*> (getCachedComponentImage()))
         picture->invalidateBackdrop();
 }
 
+// Which controls there are and where they stand decides what the backdrop holds.
+void FrontPanel::childBoundsChanged (juce::Component*)
+{
+    drawBackdropAgain();
+}
+
 void FrontPanel::childrenChanged()
 {
-    childBoundsChanged (nullptr);
+    drawBackdropAgain();
 }
 
 bool CaptionLabel::isLeadingCaption() const
@@ -169,7 +174,7 @@ void CaptionLabel::paintLeadingCaptions (juce::Graphics& g, juce::Component& con
         if (g.reduceClipRegion (caption->getBounds()))
         {
             g.setOrigin (caption->getPosition());
-            caption->juce::Label::paint (g);
+            caption->paintBackdropPart (g);
         }
     }
 }

@@ -74,6 +74,7 @@ private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     bool isOverBackdrop() const;
+    void drawBackdropAgain();
     void paintBackdrop (juce::Graphics&);
     bool standsAlone (const juce::Component& control) const;
 

@@ -100,9 +100,9 @@ inline double expMinusOne (double t) noexcept
     return (scale - 1.0) + scale * p;
 }
 
-// expMinusOne of two arguments at once.
 inline constexpr Double2 both (double x) noexcept { return Double2 { x, x }; }
 
+// expMinusOne of two arguments at once.
 inline Double2 expMinusOne (Double2 t) noexcept
 {
     // Constants as whole vectors, which the compiler reads straight from memory

@@ -13,7 +13,8 @@ juce::Image paintBackground (int width, int height, const StatusDisplay& status 
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    paintEditorBackground (g, width, height, status);
+    paintEditorBackdrop (g, width, height);
+    paintStatusStrip (g, width, height, status);
     return image;
 }
 
