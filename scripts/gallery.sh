@@ -85,9 +85,9 @@ programs="$work/programs.txt"
 "$renderer" --list-programs | awk -F '  +' 'NR > 1 { print $1 "\t" $2 "\t" $3 "\t" $4 }' >"$programs"
 [ "$(wc -l <"$programs")" -eq 12 ] || die "expected 12 programs from $renderer --list-programs"
 
-while IFS=$'\t' read -r index name category description; do
+while IFS=$'\t' read -r number name category description; do
     stem="$(slug "$name")"
-    "$renderer" --quiet --program "$index" "$work/phrase.wav" "$work/$stem.wav"
+    "$renderer" --quiet --program "$number" "$work/phrase.wav" "$work/$stem.wav"
     publish "$work/$stem.wav" "$stem" "$name"
     table_row "$name" "$category" "$description" "$stem" >>"$table"
 done <"$programs"

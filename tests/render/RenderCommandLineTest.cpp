@@ -148,26 +148,26 @@ const std::vector<RenderCase>& renderCases()
     static const std::vector<RenderCase> cases {
         // What a render produces
         { "InitWithDryWetZeroIsInputTimesOutputGain",
-          { "--program", "0", "--set", "dry_wet=0", "--set", "output_level_db=-6", "in.wav", "out.wav" },
+          { "--program", "1", "--set", "dry_wet=0", "--set", "output_level_db=-6", "in.wav", "out.wav" },
           0, "wrote", writes ("out.wav", inputTimesGain (-6.0)) },
-        { "ProgramByNameEqualsProgramByIndex",
+        { "ProgramByNameEqualsProgramByNumber",
           { "--program", "04: Sub-Harmonic Bass Titan", "in.wav", "out.wav" },
-          0, "wrote", writes ("out.wav", sameAudioAs ("program3.wav")) },
+          0, "with program \"04: Sub-Harmonic Bass Titan\":", writes ("out.wav", sameAudioAs ("program04.wav")) },
         { "SetOverridesTheProgramsValues",
-          { "--program", "3", "--set", "dry_wet=0", "--set", "output_level_db=-6dB", "in.wav", "out.wav" },
-          0, "wrote", writes ("out.wav", inputTimesGain (-6.0)) },
+          { "--program", "4", "--set", "dry_wet=0", "--set", "output_level_db=-6dB", "in.wav", "out.wav" },
+          0, "with program \"04: Sub-Harmonic Bass Titan\", 2 values set:", writes ("out.wav", inputTimesGain (-6.0)) },
         { "StateFileGivesTheSoundItWasSavedWith",
-          { "--state", "program3.state", "in.wav", "out.wav" },
-          0, "wrote", writes ("out.wav", sameAudioAs ("program3.wav")) },
+          { "--state", "program04.state", "in.wav", "out.wav" },
+          0, "with the state \"program04.state\":", writes ("out.wav", sameAudioAs ("program04.wav")) },
         { "BlockSizeDoesNotChangeTheSound",
-          { "--program=3", "--block=37", "in.wav", "out.wav" },
-          0, "wrote", writes ("out.wav", sameAudioAs ("program3.wav")) },
+          { "--program=4", "--block=37", "in.wav", "out.wav" },
+          0, "wrote", writes ("out.wav", sameAudioAs ("program04.wav")) },
         { "TempoOf120EqualsThePluginsOwnFallback",
-          { "--program", "3", "--bpm", "120", "in.wav", "out.wav" },
-          0, "wrote", writes ("out.wav", sameAudioAs ("program3.wav")) },
+          { "--program", "4", "--bpm", "120", "in.wav", "out.wav" },
+          0, "wrote", writes ("out.wav", sameAudioAs ("program04.wav")) },
         { "MonoInputGivesMonoOutputAtItsOwnRate",
           { "mono.wav", "out.wav" },
-          0, "mono", writes ("out.wav", soundOf (1, monoLength + (int) (pluginTailSeconds * monoRate), 32)) },
+          0, "with the parameters' defaults:", writes ("out.wav", soundOf (1, monoLength + (int) (pluginTailSeconds * monoRate), 32)) },
         { "TailOptionSetsTheLengthPastTheInput",
           { "--tail", "0.25", "in.wav", "out.wav" },
           0, "0.25 s of tail", writes ("out.wav", soundOf (2, inputLength + 12000, 32)) },
@@ -187,8 +187,20 @@ const std::vector<RenderCase>& renderCases()
           { "--force", "in.wav", "existing.wav" },
           0, "wrote", writes ("existing.wav", soundOf (2, inputLength + tailAtInputRate, 32)) },
         { "SaveStateAloneWritesTheResultingState",
-          { "--program", "3", "--save-state", "saved.state" },
-          0, "saved the state", writes ("saved.state", sameStateAs ("program3.state")) },
+          { "--program", "4", "--save-state", "saved.state" },
+          0, "saved the state", writes ("saved.state", sameStateAs ("program04.state")) },
+        { "ProgramTwelveIsTheLastProgram",
+          { "--program", "12", "--save-state", "saved.state" },
+          0, "saved the state", writes ("saved.state", sameStateAs ("program12.state")) },
+        { "ProgramNameWithoutItsNumberInAnyCase",
+          { "--program", "sub-HARMONIC bass titan", "--save-state", "saved.state" },
+          0, "saved the state", writes ("saved.state", sameStateAs ("program04.state")) },
+        { "ProgramNumberWrittenWithALeadingZero",
+          { "--program", "04", "--save-state", "saved.state" },
+          0, "saved the state", writes ("saved.state", sameStateAs ("program04.state")) },
+        { "ListProgramsShowsTheNumbersTheNamesCarry",
+          { "--list-programs" },
+          0, "\n3       03: Cascading Octave Shimmer   Sweet Spot", leavesEverythingAsItWas() },
         { "FileNamesAfterDoubleDashAreFiles",
           { "--quiet", "--", "-odd name.wav", "out.wav" },
           0, "", writes ("out.wav", soundOf (2, inputLength + tailAtInputRate, 32)) },
@@ -212,9 +224,12 @@ const std::vector<RenderCase>& renderCases()
         { "UnknownProgramNameOffersTheNames",
           { "--program", "Init", "in.wav", "out.wav" },
           1, "no program named \"Init\"; the programs are: \"01: Init (Default Clean)\"", leavesEverythingAsItWas() },
-        { "ProgramIndexOutOfRange",
-          { "--program", "12", "in.wav", "out.wav" },
-          1, "the indices run from 0 to 11", leavesEverythingAsItWas() },
+        { "ProgramNumberAboveTheLast",
+          { "--program", "13", "in.wav", "out.wav" },
+          1, "there is no program 13: the programs are numbered 1 to 12", leavesEverythingAsItWas() },
+        { "ProgramNumberZero",
+          { "--program", "0", "in.wav", "out.wav" },
+          1, "there is no program 0: the programs are numbered 1 to 12", leavesEverythingAsItWas() },
         { "InputThatIsNotASound",
           { "notes.txt", "out.wav" },
           2, "is not a sound file this tool reads", leavesEverythingAsItWas() },
@@ -240,7 +255,7 @@ const std::vector<RenderCase>& renderCases()
           { "in.wav", "nowhere/out.wav" },
           3, "does not exist", leavesEverythingAsItWas() },
         { "SaveStateOverAnExistingFileWithoutForce",
-          { "--save-state", "program3.state", "in.wav", "out.wav" },
+          { "--save-state", "program04.state", "in.wav", "out.wav" },
           3, "exists; add --force to replace it", leavesEverythingAsItWas() },
         { "OutputNeitherWavNorFlac",
           { "in.wav", "out.mp3" },
@@ -328,10 +343,14 @@ public:
         ASSERT_TRUE (fixtures.getChildFile ("garbage.state").replaceWithText ("VC2! but not really a state"));
         ASSERT_TRUE (fixtures.getChildFile ("foreign.state").replaceWithData (stateOfAnotherPlugin().getData(),
                                                                                stateOfAnotherPlugin().getSize()));
-        const auto program3 = stateOfProgram (3);
-        ASSERT_TRUE (fixtures.getChildFile ("program3.state").replaceWithData (program3.getData(), program3.getSize()));
+        for (int index : { 3, 11 })
+        {
+            const auto state = stateOfProgram (index);
+            const auto name = juce::String ("program") + juce::String (index + 1).paddedLeft ('0', 2) + ".state";
+            ASSERT_TRUE (fixtures.getChildFile (name).replaceWithData (state.getData(), state.getSize()));
+        }
 
-        const auto reference = runRenderer (ORRELIN_RENDER_PATH, { "--program", "3", "in.wav", "program3.wav" },
+        const auto reference = runRenderer (ORRELIN_RENDER_PATH, { "--program", "4", "in.wav", "program04.wav" },
                                             fixtures.getFullPathName().toStdString());
         ASSERT_EQ (reference.exitCode, 0) << reference.transcript;
     }

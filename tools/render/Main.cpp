@@ -44,7 +44,8 @@ gets the input's channels; it is written beside its final name under a hidden
 temporary name and renamed only when complete.
 
 Options:
-  --program P        a factory program, by index (0 to 11) or exact name
+  --program P        a factory program by the number its name carries (1 to 12)
+                     or by its name, with or without the number, in any case
   --set ID=VALUE     a parameter value in its own units or text, e.g.
                      pitch_ratio=1.5, input_trim_db=-3dB, sat_flavor=TUBE,
                      auto_gain=off; repeatable (ids: --list-params)
@@ -95,7 +96,7 @@ void checkWrittenLength (const juce::File& written, juce::int64 expectedLength)
 }
 
 void renderFile (juce::AudioProcessor& processor, juce::AudioFormatReader& reader, const juce::File& output,
-                 const OutputFormat& format, const RenderRequest& request)
+                 const OutputFormat& format, const RenderRequest& request, const juce::String& soundSource)
 {
     const double tailSeconds = request.tailSeconds.value_or (processor.getTailLengthSeconds());
 
@@ -117,7 +118,7 @@ void renderFile (juce::AudioProcessor& processor, juce::AudioFormatReader& reade
     pending.commit();
 
     if (! request.quiet)
-        std::cout << "wrote " << output.getFullPathName() << ": "
+        std::cout << "wrote " << output.getFullPathName() << " with " << soundSource << ": "
                   << formatNumber ((double) reader.lengthInSamples / reader.sampleRate) << " s of input + "
                   << formatNumber (tailSeconds) << " s of tail, " << formatNumber (reader.sampleRate) << " Hz, "
                   << channelName ((int) reader.numChannels) << ", " << format.describe() << std::endl;
@@ -170,6 +171,23 @@ PluginSettings checkSettings (juce::AudioProcessor& processor, const RenderReque
     return settings;
 }
 
+// What the sound was made from, as the success line names it.
+juce::String describeSoundSource (juce::AudioProcessor& processor, const RenderRequest& request,
+                                  const PluginSettings& settings)
+{
+    juce::StringArray sources;
+    if (request.statePath.has_value())
+        sources.add ("the state " + fileFromArgument (*request.statePath).getFileName().quoted());
+    if (settings.program.has_value())
+        sources.add ("program " + processor.getProgramName (*settings.program).quoted());
+
+    const auto numValues = (int) settings.values.size();
+    if (numValues > 0)
+        sources.add (juce::String (numValues) + (numValues == 1 ? " value" : " values") + " set");
+
+    return sources.isEmpty() ? juce::String ("the parameters' defaults") : sources.joinIntoString (", ");
+}
+
 // In the documented order: the state file, then the program, then each value.
 void applySettings (juce::AudioProcessor& processor, const RenderRequest& request, const PluginSettings& settings)
 {
@@ -203,7 +221,8 @@ void render (const juce::ArgumentList& arguments)
     applySettings (*processor, request, settings);
 
     if (reader != nullptr)
-        renderFile (*processor, *reader, files.output, *files.format, request);
+        renderFile (*processor, *reader, files.output, *files.format, request,
+                    describeSoundSource (*processor, request, settings));
 
     if (files.savedState.has_value())
     {

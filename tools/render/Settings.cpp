@@ -178,26 +178,62 @@ void applySetting (const ParameterSetting& setting)
     setting.parameter->setValueNotifyingHost (setting.parameter->convertTo0to1 (setting.plainValue));
 }
 
-int findProgram (juce::AudioProcessor& processor, const juce::String& indexOrName)
+std::optional<int> numberCarriedBy (const juce::String& programName)
 {
-    const int count = processor.getNumPrograms();
+    const auto prefix = programName.upToFirstOccurrenceOf (": ", false, false);
+    if (prefix == programName || prefix.isEmpty() || prefix.length() > 3 || ! prefix.containsOnly ("0123456789"))
+        return std::nullopt;
+    return prefix.getIntValue();
+}
 
-    if (parseDecimal (indexOrName).has_value())
+juce::String nameWithoutNumber (const juce::String& programName)
+{
+    return numberCarriedBy (programName).has_value() ? programName.fromFirstOccurrenceOf (": ", false, false)
+                                                     : programName;
+}
+
+std::optional<int> findFactoryProgram (juce::AudioProcessor& processor, const juce::String& numberOrName)
+{
+    const auto wanted = numberOrName.trim();
+    const auto number = parseDecimal (wanted);
+
+    const auto matches = [&] (const juce::String& name)
     {
-        if (const auto index = wholeIndex (indexOrName, count))
-            return (int) *index;
-        fail (badUsage, "there is no program " + indexOrName + ": the indices run from 0 to " + juce::String (count - 1));
-    }
+        if (number.has_value())
+        {
+            const auto carried = numberCarriedBy (name);
+            return carried.has_value() && (double) *carried == *number;
+        }
+        return name.equalsIgnoreCase (wanted) || nameWithoutNumber (name).equalsIgnoreCase (wanted);
+    };
+
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        if (matches (processor.getProgramName (i)))
+            return i;
+    return std::nullopt;
+}
+
+juce::String numberRangeOf (juce::AudioProcessor& processor)
+{
+    const auto first = numberCarriedBy (processor.getProgramName (0));
+    const auto last = numberCarriedBy (processor.getProgramName (processor.getNumPrograms() - 1));
+    return first.has_value() && last.has_value() ? juce::String (*first) + " to " + juce::String (*last) : "?";
+}
+
+int findProgram (juce::AudioProcessor& processor, const juce::String& numberOrName)
+{
+    if (const auto index = findFactoryProgram (processor, numberOrName))
+        return *index;
+
+    if (parseDecimal (numberOrName).has_value())
+        fail (badUsage, "there is no program " + numberOrName + ": the programs are numbered "
+                            + numberRangeOf (processor));
 
     juce::StringArray names;
-    for (int i = 0; i < count; ++i)
-    {
-        if (processor.getProgramName (i) == indexOrName)
-            return i;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
         names.add (processor.getProgramName (i).quoted());
-    }
 
-    fail (badUsage, "there is no program named " + indexOrName.quoted() + "; the programs are: "
+    fail (badUsage, "there is no program named " + numberOrName.quoted() + "; the programs are: "
                         + names.joinIntoString (", "));
 }
 
@@ -214,11 +250,12 @@ void printPrograms (juce::AudioProcessor& processor, std::ostream& out)
 {
     const auto& presets = OrrelinAudioProcessor::getFactoryPresets();
 
-    std::vector<juce::StringArray> rows { { "index", "name", "category", "description" } };
+    std::vector<juce::StringArray> rows { { "number", "name", "category", "description" } };
     for (int i = 0; i < processor.getNumPrograms(); ++i)
     {
         const bool described = i < (int) presets.size();
-        rows.push_back ({ juce::String (i), processor.getProgramName (i),
+        const auto number = numberCarriedBy (processor.getProgramName (i));
+        rows.push_back ({ number.has_value() ? juce::String (*number) : juce::String(), processor.getProgramName (i),
                           described ? presets[(size_t) i].category : juce::String(),
                           described ? presets[(size_t) i].description : juce::String() });
     }

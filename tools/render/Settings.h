@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
 #include <ostream>
 
 namespace orrelin::render
@@ -21,8 +22,17 @@ ParameterSetting parseSetting (juce::AudioProcessor& processor, const juce::Stri
 // Sets the value through the host-facing setter, as a host's automation would.
 void applySetting (const ParameterSetting& setting);
 
-// A program by index ("3") or by its exact name; fails with badUsage otherwise.
-int findProgram (juce::AudioProcessor& processor, const juce::String& indexOrName);
+// The number a program's name carries before its ": " ("03: ..." carries 3), and
+// the name without it.
+std::optional<int> numberCarriedBy (const juce::String& programName);
+juce::String nameWithoutNumber (const juce::String& programName);
+
+// A factory program by the number its name carries ("3"), by its name, or by its
+// name without the number, in any letter case.
+std::optional<int> findFactoryProgram (juce::AudioProcessor& processor, const juce::String& numberOrName);
+
+// The same, but fails with badUsage offering the numbers or the names.
+int findProgram (juce::AudioProcessor& processor, const juce::String& numberOrName);
 
 // The tables printed by --list-params and --list-programs.
 void printParameters (juce::AudioProcessor& processor, std::ostream& out);
