@@ -106,12 +106,24 @@ public:
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
         bool hitTest (int x, int y) override;
+        void parentHierarchyChanged() override;
+        void lookAndFeelChanged() override;
+        void setTooltip (const juce::String& newTooltip) override;
+
+        // The editable box that shows the value; null without a text box.
+        juce::Label* valueBox() const;
 
         // Typed "nan" or "inf" would otherwise reach the parameter; such text keeps
         // the current value. Call after the attachment has installed its parser.
         void keepValueOnNonFiniteText();
 
         HitTestFunction hitTestFunction;
+
+    private:
+        // The look-and-feel the value box was last built with. JUCE builds the box when
+        // the text-box style is set, usually before the slider has a parent whose
+        // look-and-feel it would inherit, and builds it again only on a look-and-feel change.
+        const juce::LookAndFeel* valueBoxLookAndFeel = nullptr;
     };
 
     //==============================================================================

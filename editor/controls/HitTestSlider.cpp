@@ -62,6 +62,36 @@ void HitTestSlider::keepValueOnNonFiniteText()
     };
 }
 
+// Joining an editor changes the look-and-feel the slider inherits without telling it.
+void HitTestSlider::parentHierarchyChanged()
+{
+    juce::Slider::parentHierarchyChanged();
+    if (&getLookAndFeel() != valueBoxLookAndFeel)
+        lookAndFeelChanged();
+}
+
+void HitTestSlider::lookAndFeelChanged()
+{
+    valueBoxLookAndFeel = &getLookAndFeel();
+    juce::Slider::lookAndFeelChanged();
+}
+
+// The value box is a child of its own, which the mouse reaches before the slider.
+void HitTestSlider::setTooltip (const juce::String& newTooltip)
+{
+    juce::Slider::setTooltip (newTooltip);
+    if (auto* box = valueBox())
+        box->setTooltip (newTooltip);
+}
+
+juce::Label* HitTestSlider::valueBox() const
+{
+    for (auto* child : getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
+
 bool HitTestSlider::hitTest (int x, int y)
 {
     if (hitTestFunction)

@@ -32,6 +32,17 @@ struct EditorProbe
     // Moves every animation to a clock reading, as the timer does once a frame.
     void advanceAnimations (double clockMs) { editor.advanceAnimations (clockMs); }
 
+    // The seventeen knobs, in the order the editor makes them.
+    std::vector<OrrelinAudioProcessorEditor::KnobWithHalo*> knobs()
+    {
+        auto& e = editor;
+        return { e.inputTrimKnob.get(), e.driveKnob.get(), e.spliceSpanKnob.get(), e.spliceWindowKnob.get(),
+                 e.lcDriftKnob.get(), e.envSensKnob.get(), e.fmRateKnob.get(), e.fmDepthKnob.get(),
+                 e.envToPitchKnob.get(), e.envToModKnob.get(), e.delay1Knob.get(), e.delay2Knob.get(),
+                 e.dryWetKnob.get(), e.feedbackKnob.get(), e.fbDampKnob.get(), e.outputLevelKnob.get(),
+                 e.breatheDepthKnob.get() };
+    }
+
     // Every bound control with its parameter id, as one list of (id, control).
     std::vector<std::pair<const char*, juce::Component*>> boundControls()
     {
