@@ -73,7 +73,7 @@ juce::Path areaUnder (const juce::Path& curve, juce::Rectangle<float> plot)
 
 SpliceScopeComponent::SpliceScopeComponent()
 {
-    setTooltip ("Splice Phasor Scope: Real-time dual-head tape crossfading. Head A (Cyan) and Head B (Talvenor) "
+    setTooltip ("Splice Phasor Scope: Real-time dual-head tape crossfading. Head A (Cyan) and Head B (Violet) "
                 "alternate in anti-phase to eliminate splice clicks.");
 }
 

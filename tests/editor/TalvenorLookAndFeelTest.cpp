@@ -445,7 +445,7 @@ TEST (TalvenorTooltip, BoundsFollowTheQuadrantAndStayInside)
         EXPECT_EQ (tip (c.at, c.area), c.expected) << c.name;
 
     const juce::String longTip = "Splice Phasor Scope: Real-time dual-head tape crossfading. Head A (Cyan) and Head B "
-                                 "(Talvenor) alternate in anti-phase to eliminate splice clicks.";
+                                 "(Violet) alternate in anti-phase to eliminate splice clicks.";
     const auto wrapped = lookAndFeel.getTooltipBounds (longTip, { 100, 100 }, parent);
     EXPECT_GE (wrapped.getWidth(), 356) << "wraps near 356 plus padding";
     EXPECT_LE (wrapped.getWidth(), 380);
