@@ -107,6 +107,7 @@ void OrrelinAudioProcessor::setCurrentProgram (int index)
     if (index > 0)
         applyPresetValues (apvts, presets.front());
     applyPresetValues (apvts, presets[(size_t) index]);
+    settleSteppedParameters (*this);
 }
 
 const juce::String OrrelinAudioProcessor::getProgramName (int index)
@@ -135,6 +136,7 @@ void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // the last program, selects the last program over the values just loaded.
     currentProgram = juce::isPositiveAndBelow (restored->program, getNumPrograms()) ? restored->program : 0;
     apvts.replaceState (restored->tree);
+    settleSteppedParameters (*this);
 }
 
 bool OrrelinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

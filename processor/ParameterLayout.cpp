@@ -110,6 +110,21 @@ const std::vector<ParameterRow>& parameterTable()
     return table;
 }
 
+void settleSteppedParameters (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || ! ranged->isDiscrete())
+            continue;
+
+        const auto value = ranged->getValue();
+        const auto onStep = ranged->convertTo0to1 (ranged->convertFrom0to1 (value));
+        if (onStep != value)
+            ranged->setValueNotifyingHost (onStep);
+    }
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;

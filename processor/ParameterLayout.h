@@ -35,5 +35,12 @@ const std::vector<ParameterRow>& parameterTable();
 // Creates the parameter objects of the table, in table order.
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout();
 
+// Moves every switch and choice whose normalised value lies between steps onto
+// the step it already means. A host may set a switch to a raw value such as 0.38
+// ("off"); loading a state that says "off" then changes nothing the parameter
+// tree can see, and the host would go on reading 0.38. The plain values, and so
+// the sound, stay as they are.
+void settleSteppedParameters (juce::AudioProcessor& processor);
+
 inline constexpr int parameterVersionHint = 1;
 } // namespace orrelin

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -363,6 +364,54 @@ TEST_P (HostedValidation, StateLoadedAndSavedAgainIsTheSameBytes)
         loadState (*loaded, savedAgain);
         EXPECT_TRUE (stateOf (*loaded) == saved);
     }
+}
+
+// A host may set a switch or choice to a raw value between steps (a switch at
+// 0.38, which already means "off"). Loading a state afterwards must leave the
+// value the host reads back on the step the state holds, even where the raw
+// value already meant that step; validators compare exactly this.
+TEST_P (HostedValidation, SwitchesAndChoicesReadBackOnAStepAfterAStateLoad)
+{
+    constexpr int rawValuesPerParameter = 24;
+    auto plugin = preparedInstance (defaultRate, defaultBlock);
+    ASSERT_NE (plugin, nullptr);
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    int steppedParameters = 0;
+    for (auto* parameter : ownParameters (*plugin))
+    {
+        const int steps = parameter->getNumSteps();
+        if (steps < 2 || steps > 16)
+            continue;
+        ++steppedParameters;
+        const auto name = parameter->getName (100);
+
+        for (int i = 0; i < rawValuesPerParameter; ++i)
+        {
+            // A state with everything else at random too, so that many pairs of
+            // saved step and raw value are tried.
+            setEveryParameterAtRandom (*plugin, random);
+            deliverChanges (*plugin);
+            const auto saved = stateOf (*plugin);
+            loadState (*plugin, saved);
+            const float savedValue = parameter->getValue();
+
+            const float raw = unit (random);
+            parameter->setValueNotifyingHost (raw);
+            deliverChanges (*plugin);
+            loadState (*plugin, saved);
+
+            const float readBack = parameter->getValue();
+            const float stepIndex = readBack * (float) (steps - 1);
+            EXPECT_NEAR (stepIndex, std::round (stepIndex), 1.0e-4f)
+                << name << " reads back " << readBack << " after the raw value " << raw << " and a state load";
+            EXPECT_NEAR (readBack, savedValue, 1.0e-6f)
+                << name << ": the state holds " << savedValue << ", the host reads " << readBack
+                << " after the raw value " << raw;
+        }
+    }
+    EXPECT_EQ (steppedParameters, 12) << "7 switches and 5 choices";
 }
 
 struct LayoutCase

@@ -308,6 +308,44 @@ TEST (StateLoading, PartialTreesChangeOnlyWhatTheyHold)
     EXPECT_EQ (processor.apvts.state.getType().toString(), "TV_QX7_PARAMETERS") << "saved again under its own name";
 }
 
+// A host may leave a switch or choice between steps (a switch at 0.38 already
+// means "off"). Whatever a state load or a program change leaves, the value the
+// host reads back lies on a step, and it is the step the state or program holds.
+TEST (StateLoading, SwitchesAndChoicesReadBackOnAStepAfterALoadOrProgramChange)
+{
+    struct Case
+    {
+        const char* id;
+        float raw;
+    };
+    const Case cases[] { { "auto_gain", 0.616f },   { "detune_spread", 0.532f }, { "fb_breathe_on", 0.38f },
+                         { "master_clock_sync", 0.49f }, { "fb_cross_x", 0.99f },    { "sat_flavor", 0.3f },
+                         { "sync_subdiv", 0.77f } };
+
+    OrrelinAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* parameter = processor.apvts.getParameter (c.id);
+        ASSERT_NE (parameter, nullptr);
+        const auto onStep = [parameter] (float value)
+        { return parameter->convertTo0to1 (parameter->convertFrom0to1 (value)); };
+
+        juce::MemoryBlock saved;
+        parameter->setValueNotifyingHost (onStep (c.raw));
+        processor.getStateInformation (saved);
+
+        parameter->setValueNotifyingHost (c.raw);
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (parameter->getValue(), onStep (c.raw)) << "after a state load";
+
+        parameter->setValueNotifyingHost (c.raw);
+        processor.setCurrentProgram (0);
+        const float afterProgram = parameter->getValue();
+        EXPECT_EQ (afterProgram, onStep (afterProgram)) << "after a program change";
+    }
+}
+
 // Each case is a block that would set drive to 33 and the program to 2, mangled in one way.
 TEST (StateLoading, HostileBlocksChangeNothingOrOnlyWhatTheyValidlySay)
 {
