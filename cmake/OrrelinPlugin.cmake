@@ -36,6 +36,12 @@ add_custom_command(TARGET Orrelin_LV2 POST_BUILD
         "-DTTL=$<TARGET_FILE_DIR:Orrelin_LV2>/dsp.ttl"
         -P "${CMAKE_CURRENT_LIST_DIR}/FixLv2ScalePoints.cmake"
     VERBATIM)
+add_custom_command(TARGET Orrelin_LV2 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}"
+        "-DBUNDLE=$<TARGET_FILE_DIR:Orrelin_LV2>"
+        -DPLUGIN_CLASS=PitchPlugin
+        -P "${CMAKE_CURRENT_LIST_DIR}/FixLv2Metadata.cmake"
+    VERBATIM)
 
 # Every source of the product: the processor, the engine and the editor.
 file(GLOB_RECURSE ORRELIN_SOURCES CONFIGURE_DEPENDS

@@ -21,6 +21,10 @@ packages=(
   xvfb xauth
   # the LV2 bundle in a real host: jalv on a JACK server with the dummy backend
   jackd2 jalv
+  # the LV2 metadata as hosts read it, checked against the LV2 schemas
+  lilv-utils sordi lv2-dev
+  # a real DAW in the suite: Ardour's headless Lua session host
+  ardour
   # the sound gallery: test phrase, compressed audio and spectrograms
   sox
 )
