@@ -1,5 +1,7 @@
 #include "editor/EditorBackground.h"
 
+#include "editor/EditorLayout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +27,7 @@ void text (juce::Graphics& g, Colour colour, const juce::Font& font, const juce:
 struct Sections
 {
     explicit Sections (int W)
-        : w1 ((float) W * 0.17f), w2 ((float) W * 0.31f), w3 ((float) W * 0.22f),
+        : w1 ((float) W * sectionFractions[0]), w2 ((float) W * sectionFractions[1]), w3 ((float) W * sectionFractions[2]),
           x2 (w1 + 12.0f + 8.0f), x3 (x2 + w2 + 8.0f), x4 (x3 + w3 + 8.0f), w4 ((float) W - x4 - 12.0f)
     {
     }
@@ -62,16 +64,22 @@ void drawTitle (juce::Graphics& g, int W)
     text (g, Colour (0xffa78bfa), sansBold (11.5f), "STOCHASTIC HARMONIZER", { 28, 33, 240, 18 });
 }
 
-// The halo legend needs the room right of the preset bar; narrow editors skip it.
+const juce::String legendTitle = "CYAN ROTARY HALO = ATTENURANDOMIZER (-100% .. +100%)";
+const juce::String legendHint = "Center (0%) = Static | Grab Outer Ring = Smooth Stochastic Drift";
+const juce::Rectangle<int> legendTitleBox { 621, 14, 400, 17 }, legendHintBox { 621, 31, 400, 15 };
+const juce::Rectangle<float> legendIcon { 595.0f, 24.0f, 18.0f, 18.0f };
+
+// The halo legend needs the room right of the preset bar; editors too narrow to hold it
+// clear of HOST SYNC skip it.
 void drawLegend (juce::Graphics& g, int W)
 {
-    if (W <= 1150)
+    if (legendArea (W).isEmpty())
         return;
     g.setColour (Colour (0xff0891b2));
-    g.drawEllipse (595.0f, 24.0f, 18.0f, 18.0f, 2.0f);
+    g.drawEllipse (legendIcon, 2.0f);
     g.fillEllipse (601.0f, 30.0f, 6.0f, 6.0f);
-    text (g, Colour (0xff22d3ee), sansBold (11.5f), "CYAN ROTARY HALO = ATTENURANDOMIZER (-100% .. +100%)", { 621, 14, 400, 17 });
-    text (g, Colour (0xffa89bb9), sansPlain (10.5f), "Center (0%) = Static | Grab Outer Ring = Smooth Stochastic Drift", { 621, 31, 400, 15 });
+    text (g, Colour (0xff22d3ee), sansBold (11.5f), legendTitle, legendTitleBox);
+    text (g, Colour (0xffa89bb9), sansPlain (10.5f), legendHint, legendHintBox);
 }
 
 // Where the status strip draws. Its areas reach two pixels past each shape and text
@@ -146,6 +154,19 @@ void drawEnvelopeTracker (juce::Graphics& g, const Sections& s, int H, float env
     text (g, Colour (0xffcbd5e1), monoBold (10.5f), "ENVF TRACK", trackerLabel (lamp));
 }
 } // namespace
+
+juce::Rectangle<int> legendArea (int W)
+{
+    // The text ends where its wider line ends, or at its boxes' edge where it is cut.
+    const auto textWidth = std::max (sansBold (11.5f).getStringWidthFloat (legendTitle),
+                                     sansPlain (10.5f).getStringWidthFloat (legendHint));
+    const auto right = std::min ((float) legendTitleBox.getX() + textWidth, (float) legendTitleBox.getRight());
+    const auto area = legendIcon.getUnion ({ legendIcon.getX(), 14.0f, right - legendIcon.getX(), 32.0f })
+                          .getSmallestIntegerContainer()
+                          .expanded (1);
+    constexpr int clearance = 8;
+    return area.getRight() + clearance <= EditorLayout::hostSyncLeft (W) ? area : juce::Rectangle<int>();
+}
 
 juce::String ratioReadout (float ratio) { return juce::String (ratio, 3); }
 

@@ -29,6 +29,9 @@ struct StatusAreas
 
 StatusAreas statusAreas (int width, int height);
 
+// What the halo legend covers on the title plate at a width; empty where it is not drawn.
+juce::Rectangle<int> legendArea (int width);
+
 juce::String ratioReadout (float ratio);
 juce::String shiftReadout (float ratio);
 juce::String envelopeReadout (float envelope);

@@ -18,9 +18,9 @@ int truncatedProduct (int value, float factor) { return (int) ((float) value * f
 EditorLayout EditorLayout::forSize (int W, int H)
 {
     EditorLayout l;
-    l.c1 = truncatedProduct (W, 0.17f);
-    l.c2 = truncatedProduct (W, 0.31f);
-    l.c3 = truncatedProduct (W, 0.22f);
+    l.c1 = truncatedProduct (W, sectionFractions[0]);
+    l.c2 = truncatedProduct (W, sectionFractions[1]);
+    l.c3 = truncatedProduct (W, sectionFractions[2]);
     l.s12 = l.c1 + l.c2;
     l.s123 = l.c1 + l.c2 + l.c3;
     l.p = (int) ((float) l.c2 * 0.54f);
@@ -29,49 +29,85 @@ EditorLayout EditorLayout::forSize (int W, int H)
     l.m = (l.c3 - 32) / 2;
     l.q = (W - l.s123 - 72) / 3;
 
-    const int c1 = l.c1, c2 = l.c2, c3 = l.c3, s12 = l.s12, s123 = l.s123;
-    const int p = l.p, b = l.b, k = l.k, m = l.m, q = l.q;
-
     l.prevPreset = box (268, 21, 26, 26);
     l.presetBox = box (297, 21, 250, 26);
     l.nextPreset = box (550, 21, 26, 26);
-    l.hostSync = box (W - 240, 20, 105, 28);
+    l.hostSync = box (hostSyncLeft (W), 20, 105, 28);
     l.subdivision = box (W - 125, 22, 95, 24);
 
-    l.inputTrim = box (28, 128, c1 - 32, 130);
-    l.drive = box (28, 266, c1 - 32, 145);
-    l.saturation = box (28, H - 88, c1 - 32, 26);
-    l.autoGain = box (32, H - 54, c1 - 40, 26);
-
-    l.pitch = box (c1 + 30, 166, p, 250);
-    l.spliceSpan = box (c1 + p + 32, 166, c2 - p - 22, 122);
-    l.spliceWindow = box (c1 + p + 32, 294, c2 - p - 22, 122);
-    l.spliceScope = box (c1 + 30, 422, c2 - 20, H - 482);
-    l.semitoneSnap = box (c1 + 30, H - 52, b, 28);
-    l.stereoSpread = box (c1 + 32 + b, H - 52, b, 28);
-    l.cubicDac = box (c1 + 34 + 2 * b, H - 52, b, 28);
-
-    l.lcDrift = box (s12 + 36, 104, k, 118);
-    l.envSens = box (s12 + 40 + k, 104, k, 118);
-    l.fmRate = box (s12 + 36, 226, k, 118);
-    l.fmDepth = box (s12 + 40 + k, 226, k, 118);
-    l.envToPitch = box (s12 + 36, 348, k, 118);
-    l.envToMod = box (s12 + 40 + k, 348, k, 118);
-    l.modLabel = box (s12 + 42, H - 107, 60, 20);
-    l.modDestination = box (s12 + 42, H - 84, c3 - 28, 24);
-    l.envSpeed = box (s12 + 42, H - 54, m, 24);
-    l.haloSpeed = box (s12 + 46 + m, H - 54, m, 24);
-
-    l.delay1 = box (s123 + 44, 104, q, 138);
-    l.delay2 = box (s123 + 48 + q, 104, q, 138);
-    l.dryWet = box (s123 + 52 + 2 * q, 104, q, 138);
-    l.feedback = box (s123 + 44, 244, q, 134);
-    l.fbDamp = box (s123 + 48 + q, 244, q, 134);
-    l.outputLevel = box (s123 + 52 + 2 * q, 244, q, 134);
-    l.crossFeedback = box (s123 + 44, 382, 2 * q + 4, H - 400);
-    l.breatheDepth = box (s123 + 52 + 2 * q, 382, q, H - 438);
-    const int vcaX = s123 + 52 + 2 * q;
-    l.envVca = box (vcaX, H - 52, W - 22 - vcaX, 34);
+    l.placeInputSection (H);
+    l.placePitchSection (H);
+    l.placeModulationSection (H);
+    l.placeEchoSection (W, H);
     return l;
+}
+
+void EditorLayout::placeInputSection (int H)
+{
+    inputTrim = box (28, 128, c1 - 32, 130);
+    drive = box (28, 266, c1 - 32, 145);
+    saturation = box (28, H - 88, c1 - 32, 26);
+    autoGain = box (32, H - 54, c1 - 40, 26);
+}
+
+// The splice monitor grows with the height. Below the height at which it still has room
+// for its plot, the pitch rings and the two splice knobs give up what it lacks.
+void EditorLayout::placePitchSection (int H)
+{
+    const int squeeze = std::max (smallestScopeHeight - (H - 482), 0);
+    const int spanSqueeze = squeeze / 2;
+
+    pitch = box (c1 + 30, 166, p, 250 - squeeze);
+    spliceSpan = box (c1 + p + 32, 166, c2 - p - 22, 122 - spanSqueeze);
+    spliceWindow = box (c1 + p + 32, 294 - spanSqueeze, c2 - p - 22, 122 - (squeeze - spanSqueeze));
+    spliceScope = box (c1 + 30, 422 - squeeze, c2 - 20, H - 482 + squeeze);
+    semitoneSnap = box (c1 + 30, H - 52, b, 28);
+    stereoSpread = box (c1 + 32 + b, H - 52, b, 28);
+    cubicDac = box (c1 + 34 + 2 * b, H - 52, b, 28);
+}
+
+// Three rows of knobs over the "MOD" row, the envelope lamp and the choice boxes, which
+// follow the bottom edge: the rows get lower where they would run into them.
+void EditorLayout::placeModulationSection (int H)
+{
+    const int rowHeight = std::min (118, (H - 107 - 104 - 2 * 4) / 3);
+    const int row2 = 104 + rowHeight + 4;
+    const int row3 = row2 + rowHeight + 4;
+
+    lcDrift = box (s12 + 36, 104, k, rowHeight);
+    envSens = box (s12 + 40 + k, 104, k, rowHeight);
+    fmRate = box (s12 + 36, row2, k, rowHeight);
+    fmDepth = box (s12 + 40 + k, row2, k, rowHeight);
+    envToPitch = box (s12 + 36, row3, k, rowHeight);
+    envToMod = box (s12 + 40 + k, row3, k, rowHeight);
+    modLabel = box (s12 + 42, H - 107, 60, 20);
+    modDestination = box (s12 + 42, H - 84, c3 - 28, 24);
+    envSpeed = box (s12 + 42, H - 54, m, 24);
+    haloSpeed = box (s12 + 46 + m, H - 54, m, 24);
+}
+
+// The routing widget and the breathing knob take the height left under the two rows of
+// knobs. Low editors take from those rows what the breathing knob needs; tall ones give
+// the knob no more than a square dial, set in the middle of its room.
+void EditorLayout::placeEchoSection (int W, int H)
+{
+    const int squeeze = std::max (smallestBreathingHeight - (H - 438), 0);
+    const int delaySqueeze = squeeze / 2;
+    const int lowerTop = 382 - squeeze;
+    const int room = H - 438 + squeeze;
+
+    delay1 = box (s123 + 44, 104, q, 138 - delaySqueeze);
+    delay2 = box (s123 + 48 + q, 104, q, 138 - delaySqueeze);
+    dryWet = box (s123 + 52 + 2 * q, 104, q, 138 - delaySqueeze);
+    feedback = box (s123 + 44, 244 - delaySqueeze, q, 134 - (squeeze - delaySqueeze));
+    fbDamp = box (s123 + 48 + q, 244 - delaySqueeze, q, 134 - (squeeze - delaySqueeze));
+    outputLevel = box (s123 + 52 + 2 * q, 244 - delaySqueeze, q, 134 - (squeeze - delaySqueeze));
+    crossFeedback = box (s123 + 44, lowerTop, 2 * q + 4, H - 400 + squeeze);
+
+    // Caption (20) and value box (18) around a dial as tall as the knob is wide.
+    const int breathingHeight = std::min (room, q + 20 + 18);
+    breatheDepth = box (s123 + 52 + 2 * q, lowerTop + (room - breathingHeight) / 2, q, breathingHeight);
+    const int vcaX = s123 + 52 + 2 * q;
+    envVca = box (vcaX, H - 52, W - 22 - vcaX, 34);
 }
 } // namespace orrelin

@@ -4,14 +4,26 @@
 
 namespace orrelin
 {
+// The first three sections' shares of the editor's width; the fourth takes the rest.
+inline constexpr float sectionFractions[] { 0.17f, 0.31f, 0.22f };
+
 // Where every child of the editor goes for a given editor size. Widths follow
 // the editor's width, the bottom rows follow its height, and only the splice
-// monitor, the routing widget and the breathing knob grow taller.
+// monitor, the routing widget and the breathing knob grow taller. Low editors
+// shorten the rows above those that would otherwise be squeezed out.
 struct EditorLayout
 {
     using Box = juce::Rectangle<int>;
 
     static EditorLayout forSize (int width, int height);
+
+    // Where the HOST SYNC button starts; what the title plate shows must end before it.
+    static int hostSyncLeft (int width) noexcept { return width - 240; }
+
+    // The splice monitor's height at which it still draws a useful plot, and the
+    // breathing knob's at which its dial is still a knob and not a dot.
+    static constexpr int smallestScopeHeight = 56;
+    static constexpr int smallestBreathingHeight = 80;
 
     // Section widths and the derived column sizes, in whole pixels.
     int c1 = 0, c2 = 0, c3 = 0, s12 = 0, s123 = 0, p = 0, b = 0, k = 0, m = 0, q = 0;
@@ -21,5 +33,11 @@ struct EditorLayout
     Box pitch, spliceSpan, spliceWindow, spliceScope, semitoneSnap, stereoSpread, cubicDac;
     Box lcDrift, envSens, fmRate, fmDepth, envToPitch, envToMod, modLabel, modDestination, envSpeed, haloSpeed;
     Box delay1, delay2, dryWet, feedback, fbDamp, outputLevel, crossFeedback, breatheDepth, envVca;
+
+private:
+    void placeInputSection (int height);
+    void placePitchSection (int height);
+    void placeModulationSection (int height);
+    void placeEchoSection (int width, int height);
 };
 } // namespace orrelin

@@ -66,6 +66,10 @@ public:
         static juce::Font sansFont (float height, int styleFlags = juce::Font::plain);
         static juce::Font monoFont (float height, int styleFlags = juce::Font::plain);
 
+        // The font, made smaller if need be, in which the text fits the width without an ellipsis.
+        static juce::Font fontFittingWidth (juce::Font font, const juce::String& text, int width,
+                                            float minimumHorizontalScale);
+
         void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
         juce::Font getPopupMenuFont() override;

@@ -413,9 +413,27 @@ juce::Font TalvenorLookAndFeel::getComboBoxFont (juce::ComboBox&)
     return sansFont (12.5f, juce::Font::bold);
 }
 
-juce::Font TalvenorLookAndFeel::getLabelFont (juce::Label&)
+juce::Font TalvenorLookAndFeel::getLabelFont (juce::Label& label)
 {
-    return sansFont (12.5f, juce::Font::bold);
+    const auto font = sansFont (12.5f, juce::Font::bold);
+    if (dynamic_cast<CaptionLabel*> (&label) == nullptr)
+        return font;
+    return fontFittingWidth (font, label.getText(), label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth(),
+                             label.getMinimumHorizontalScale());
+}
+
+// JUCE squeezes a line that is too wide down to the smallest horizontal scale, then cuts
+// it with an ellipsis. A caption must never lose its end, so below that it gets smaller.
+juce::Font TalvenorLookAndFeel::fontFittingWidth (juce::Font font, const juce::String& text, int width,
+                                                  float minimumHorizontalScale)
+{
+    const auto squeeze = minimumHorizontalScale > 0.0f ? minimumHorizontalScale
+                                                        : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    constexpr float smallestHeight = 8.0f, step = 0.5f;
+    const auto room = (float) width - 1.0f;
+    while (font.getHeight() > smallestHeight && font.getStringWidthFloat (text) * squeeze > room)
+        font.setHeight (font.getHeight() - step);
+    return font;
 }
 
 void TalvenorLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,

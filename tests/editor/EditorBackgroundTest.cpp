@@ -45,11 +45,21 @@ TEST (EditorBackground, FramesTitleAndGapsAreWhereTheyBelong)
     EXPECT_TRUE (near (image.getPixelAt (258, 150), Colour (0xff050308))) << "readout box";
 }
 
-TEST (EditorBackground, LegendOnlyAppearsAboveWidth1150)
+// The legend needs the plate left of HOST SYNC: from some width on it is drawn at every
+// width, below that at none, and it is drawn at the default width.
+TEST (EditorBackground, LegendAppearsFromOneWidthOnAndAtTheDefaultWidth)
 {
-    const auto ringPixel = [] (int width) { return paintBackground (width, 580).getPixelAt (595, 33); };
-    EXPECT_TRUE (near (ringPixel (1151), Colour (0xff0891b2)));
-    EXPECT_TRUE (near (ringPixel (1150), Colour (0xff130e1c)));
+    const auto ringShows = [] (int width)
+    { return near (paintBackground (width, 580).getPixelAt (595, 33), Colour (0xff0891b2)); };
+    EXPECT_FALSE (ringShows (1020));
+    EXPECT_FALSE (ringShows (1151)) << "its text would run under HOST SYNC";
+    EXPECT_TRUE (ringShows (1280));
+    EXPECT_TRUE (ringShows (1920));
+
+    int switches = 0;
+    for (int width = 1021; width <= 1920; ++width)
+        switches += legendArea (width).isEmpty() != legendArea (width - 1).isEmpty();
+    EXPECT_EQ (switches, 1);
 }
 
 struct LampCase

@@ -17,8 +17,11 @@ TEST (EditorLayout, ColumnFiguresAtTheDefaultMinimumAndMaximumSizes)
 {
     const LayoutCase cases[] {
         { 1280, 580, 217, 396, 281, 213, 124, 130, 124, 104, 98, 142, 180, 1280 - 22 - (894 + 52 + 208) },
-        { 1020, 500, 173, 316, 224, 170, 97, 102, 96, 78, 18, 62, 100, 77 },
-        { 1920, 960, 326, 595, 422, 321, 190, 201, 195, 168, 478, 522, 560, 1920 - 22 - (1343 + 52 + 336) },
+        // The monitor and the breathing knob keep their smallest heights; the routing widget
+        // gains what the rows above it give up for the knob.
+        { 1020, 500, 173, 316, 224, 170, 97, 102, 96, 78, 56, 80, 118, 77 },
+        // The breathing knob's dial is as tall as the knob is wide.
+        { 1920, 960, 326, 595, 422, 321, 190, 201, 195, 168, 478, 168 + 38, 560, 1920 - 22 - (1343 + 52 + 336) },
     };
     for (const auto& c : cases)
     {
@@ -41,7 +44,8 @@ TEST (EditorLayout, ColumnFiguresAtTheDefaultMinimumAndMaximumSizes)
 
 TEST (EditorLayout, UpperRowsStayPutWhileBottomRowsFollowTheHeight)
 {
-    const auto small = EditorLayout::forSize (1020, 500);
+    // From the default height up, nothing needs to give way.
+    const auto small = EditorLayout::forSize (1020, 580);
     const auto large = EditorLayout::forSize (1020, 960);
 
     for (auto member : { &EditorLayout::prevPreset, &EditorLayout::presetBox, &EditorLayout::inputTrim, &EditorLayout::drive,
@@ -52,7 +56,7 @@ TEST (EditorLayout, UpperRowsStayPutWhileBottomRowsFollowTheHeight)
     for (auto member : { &EditorLayout::saturation, &EditorLayout::autoGain, &EditorLayout::semitoneSnap,
                          &EditorLayout::modDestination, &EditorLayout::envSpeed, &EditorLayout::envVca })
     {
-        EXPECT_EQ ((large.*member).getY() - (small.*member).getY(), 460);
+        EXPECT_EQ ((large.*member).getY() - (small.*member).getY(), 380);
         EXPECT_EQ ((large.*member).getHeight(), (small.*member).getHeight());
     }
 }
@@ -83,3 +87,33 @@ TEST (EditorLayout, SizesBelowTheLimitsNeverGiveNegativeBoxes)
     }
 }
 } // namespace
+
+// Low editors shorten only the rows above what would be squeezed, and only as far as needed.
+TEST (EditorLayout, LowEditorsShortenTheRowsAboveWhatWouldBeSqueezed)
+{
+    const auto roomy = EditorLayout::forSize (1280, 580);
+    const auto low = EditorLayout::forSize (1280, 500);
+
+    EXPECT_EQ (low.lcDrift.getHeight(), (500 - 107 - 104 - 8) / 3) << "the rows end at the MOD row";
+    EXPECT_EQ (low.envToMod.getBottom(), 104 + 3 * low.lcDrift.getHeight() + 8);
+    EXPECT_LE (low.envToMod.getBottom(), low.modLabel.getY());
+
+    EXPECT_EQ (low.spliceScope.getHeight(), EditorLayout::smallestScopeHeight);
+    EXPECT_EQ (low.pitch.getBottom() + 6, low.spliceScope.getY());
+    EXPECT_EQ (low.spliceWindow.getBottom(), low.pitch.getBottom());
+
+    EXPECT_EQ (low.breatheDepth.getHeight(), EditorLayout::smallestBreathingHeight);
+    EXPECT_EQ (low.feedback.getBottom() + 4, low.crossFeedback.getY());
+    EXPECT_EQ (low.breatheDepth.getY(), low.crossFeedback.getY());
+
+    for (auto member : { &EditorLayout::inputTrim, &EditorLayout::drive, &EditorLayout::delay1 })
+        EXPECT_EQ ((low.*member).getY(), (roomy.*member).getY());
+
+    // The lowest heights at which each section still keeps its designed rows.
+    EXPECT_EQ (EditorLayout::forSize (1280, 573).envToMod, roomy.envToMod);
+    EXPECT_EQ (EditorLayout::forSize (1280, 538).pitch, roomy.pitch);
+    EXPECT_EQ (EditorLayout::forSize (1280, 518).feedback, roomy.feedback);
+    EXPECT_NE (EditorLayout::forSize (1280, 572).envToMod, roomy.envToMod);
+    EXPECT_NE (EditorLayout::forSize (1280, 537).pitch, roomy.pitch);
+    EXPECT_NE (EditorLayout::forSize (1280, 517).feedback, roomy.feedback);
+}

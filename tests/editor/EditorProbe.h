@@ -28,6 +28,13 @@ struct EditorProbe
     float envelope() const { return editor.panel.getStatus().envelope; }
     OrrelinAudioProcessorEditor::TalvenorLookAndFeel& lookAndFeel() { return editor.editorLookAndFeel; }
     juce::Component& panel() { return editor.panel; }
+    juce::Label& modLabel() { return editor.modLabel; }
+    std::vector<juce::ToggleButton*> toggles()
+    {
+        auto& e = editor;
+        return { &e.hostSyncButton, &e.autoGainButton, &e.semitoneSnapButton, &e.stereoSpreadButton, &e.cubicDacButton,
+                 &e.envVcaButton };
+    }
 
     // Moves every animation to a clock reading, as the timer does once a frame.
     void advanceAnimations (double clockMs) { editor.advanceAnimations (clockMs); }
@@ -41,6 +48,38 @@ struct EditorProbe
                  e.envToPitchKnob.get(), e.envToModKnob.get(), e.delay1Knob.get(), e.delay2Knob.get(),
                  e.dryWetKnob.get(), e.feedbackKnob.get(), e.fbDampKnob.get(), e.outputLevelKnob.get(),
                  e.breatheDepthKnob.get() };
+    }
+
+    // A child of the editor's panel and where it belongs: 0 for the title plate, 1 to 4 for the sections.
+    struct Placed
+    {
+        const char* name;
+        juce::Component* control;
+        int section;
+    };
+
+    std::vector<Placed> placedControls()
+    {
+        auto& e = editor;
+        return {
+            { "<", &e.prevPresetButton, 0 }, { "preset box", &e.presetBox, 0 }, { ">", &e.nextPresetButton, 0 },
+            { "HOST SYNC", &e.hostSyncButton, 0 }, { "subdivision", &e.subdivisionBox, 0 },
+            { "INPUT TRIM", e.inputTrimKnob.get(), 1 }, { "DRIVE", e.driveKnob.get(), 1 },
+            { "saturation", &e.saturationBox, 1 }, { "AUTO-GAIN", &e.autoGainButton, 1 },
+            { "pitch", e.pitchComponent.get(), 2 }, { "SPLICE SPAN", e.spliceSpanKnob.get(), 2 },
+            { "SPLICE WINDOW", e.spliceWindowKnob.get(), 2 }, { "splice monitor", e.spliceScope.get(), 2 },
+            { "SEMITONE SNAP", &e.semitoneSnapButton, 2 }, { "STEREO SPREAD", &e.stereoSpreadButton, 2 },
+            { "CUBIC DAC", &e.cubicDacButton, 2 },
+            { "LC DRIFT", e.lcDriftKnob.get(), 3 }, { "ENVF SENS", e.envSensKnob.get(), 3 },
+            { "FM RATE", e.fmRateKnob.get(), 3 }, { "FM DEPTH", e.fmDepthKnob.get(), 3 },
+            { "ENVF -> PITCH", e.envToPitchKnob.get(), 3 }, { "ENVF -> MOD", e.envToModKnob.get(), 3 },
+            { "MOD", &e.modLabel, 3 }, { "mod destination", &e.modDestinationBox, 3 },
+            { "envelope speed", &e.envSpeedBox, 3 }, { "halo speed", &e.haloSpeedBox, 3 },
+            { "DELAY 1", e.delay1Knob.get(), 4 }, { "DELAY 2", e.delay2Knob.get(), 4 }, { "DRY / WET", e.dryWetKnob.get(), 4 },
+            { "FEEDBACK", e.feedbackKnob.get(), 4 }, { "FB DAMP", e.fbDampKnob.get(), 4 },
+            { "OUTPUT LEVEL", e.outputLevelKnob.get(), 4 }, { "routing", e.crossFeedbackWidget.get(), 4 },
+            { "FB BREATHE", e.breatheDepthKnob.get(), 4 }, { "ENV- VCA", &e.envVcaButton, 4 },
+        };
     }
 
     // Every bound control with its parameter id, as one list of (id, control).
