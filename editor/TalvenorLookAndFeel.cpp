@@ -1,5 +1,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include "editor/DialGeometry.h"
+
 #include "engine/ParameterIds.h"
 
 #include <algorithm>
@@ -145,7 +147,7 @@ void drawHaloBand (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, 
 
 void drawHaloRing (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, bool hover)
 {
-    const auto r = dial.half - 3.0f;
+    const auto r = dialGeometry::haloRingRadius (dial.half);
     if (r <= 0.0f)
         return;
 
@@ -170,7 +172,7 @@ void drawHaloRing (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, 
 
 void drawConcentricMiddle (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, bool hover)
 {
-    const auto r = (dial.half - 2.0f) * 0.72f;
+    const auto r = dialGeometry::ratioRingRadius (dial.half);
     if (r <= 0.0f)
         return;
 
@@ -183,7 +185,7 @@ void drawConcentricMiddle (juce::Graphics& g, KeptOutlines& outlines, const Dial
     pointer (g, dial, { -2.0f, 2.0f - k, 4.0f, 0.4f * k }, 1.5f, pick (hover, 0xffffffff, 0xffeeddfc));
 }
 
-float innerKnobRadius (const Dial& dial) { return (dial.half - 2.0f) * 0.38f; }
+float innerKnobRadius (const Dial& dial) { return dialGeometry::detuneKnobRadius (dial.half); }
 float innerBandRadius (float knobRadius) { return knobRadius - 2.0f; }
 
 void drawConcentricInner (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, bool hover, const HaloBand& halo)
@@ -204,7 +206,7 @@ bool isBipolar (const juce::Slider& slider)
 }
 
 // A standard knob's arc radius, which leaves room outside for a halo ring when it has one.
-float standardArcRadius (const Dial& dial, bool withHalo) { return dial.half - 2.0f - (withHalo ? 8.5f : 3.0f); }
+float standardArcRadius (const Dial& dial, bool withHalo) { return dialGeometry::knobArcRadius (dial.half, withHalo); }
 float standardBodyRadius (float arcRadius) { return arcRadius * 0.76f; }
 float standardBandRadius (float bodyRadius) { return bodyRadius - 1.5f; }
 
@@ -237,7 +239,7 @@ Dial dialIn (juce::Rectangle<int> area, float startAngle, float endAngle, float 
 {
     return { (float) area.getX() + (float) area.getWidth() * 0.5f,
              (float) area.getY() + (float) area.getHeight() * 0.5f,
-             (float) std::min (area.getWidth() / 2, area.getHeight() / 2),
+             dialGeometry::halfOf (area.getWidth(), area.getHeight()),
              startAngle,
              endAngle,
              (endAngle - startAngle) * proportion + startAngle };

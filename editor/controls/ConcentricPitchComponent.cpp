@@ -1,5 +1,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include "editor/DialGeometry.h"
+
 #include "engine/ParameterIds.h"
 
 #include <algorithm>
@@ -141,12 +143,18 @@ void ConcentricPitchComponent::resized()
     for (auto* ring : { &haloRing, &ratioRing, &detuneKnob })
         ring->setBounds (square);
 
-    // One disc and two annuli around the square's centre: every press lands on one ring at most.
+    // One disc and two annuli around the square's centre: every press lands on one ring at
+    // most. The ratio ring reaches halfway to the halo ring, so both take their whole stroke.
     const auto s = (float) side;
     const juce::Point<float> centre (s / 2.0f, s / 2.0f);
-    detuneKnob.hitTestFunction = HitTestSlider::discArea (centre, 0.20f * s);
-    ratioRing.hitTestFunction = HitTestSlider::ringArea (centre, 0.20f * s, 0.35f * s);
-    haloRing.hitTestFunction = HitTestSlider::ringArea (centre, 0.35f * s, 0.52f * s);
+    const auto half = dialGeometry::halfOf (side, side);
+    const auto inner = 0.20f * s;
+    const auto outer = 0.52f * s;
+    const auto middle = juce::jlimit (inner, outer, dialGeometry::boundaryBetween (dialGeometry::ratioRingRadius (half),
+                                                                                   dialGeometry::haloRingRadius (half)));
+    detuneKnob.hitTestFunction = HitTestSlider::discArea (centre, inner);
+    ratioRing.hitTestFunction = HitTestSlider::ringArea (centre, inner, middle);
+    haloRing.hitTestFunction = HitTestSlider::ringArea (centre, middle, outer);
 }
 void ConcentricPitchComponent::paintBackdropPart (juce::Graphics& g)
 {

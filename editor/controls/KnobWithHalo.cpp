@@ -1,5 +1,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include "editor/DialGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,16 +103,21 @@ void KnobWithHalo::resized()
         return;
 
     // The ring slider covers exactly the knob area above the value box; the knob keeps
-    // its disc and the whole value-box row, the ring takes the annulus around the disc.
+    // the disc out to its value arc and the whole value-box row, the ring takes the
+    // annulus around them, out a little past its drawn ring.
     const auto knobHeight = std::max (rest - 18, 0);
     haloSlider.setBounds (0, captionHeight, width, knobHeight);
 
     const juce::Point<float> centre ((float) width / 2.0f, (float) knobHeight / 2.0f);
     const auto radius = (float) std::min (knobHeight, width) / 2.0f;
-    const auto knobDisc = HitTestSlider::discArea (centre, 0.68f * radius);
+    const auto half = dialGeometry::halfOf (width, knobHeight);
+    const auto edge = std::max (dialGeometry::boundaryBetween (dialGeometry::knobArcRadius (half, true),
+                                                               dialGeometry::haloRingRadius (half)),
+                                0.0f);
+    const auto knobDisc = HitTestSlider::discArea (centre, edge);
 
     slider.hitTestFunction = [knobDisc, knobHeight] (int x, int y) { return y >= knobHeight || knobDisc (x, y); };
-    haloSlider.hitTestFunction = HitTestSlider::ringArea (centre, 0.68f * radius, radius + 6.0f);
+    haloSlider.hitTestFunction = HitTestSlider::ringArea (centre, edge, radius + 6.0f);
 }
 void KnobWithHalo::paintBackdropPart (juce::Graphics& g)
 {

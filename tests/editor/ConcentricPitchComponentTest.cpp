@@ -30,8 +30,8 @@ struct PitchStage : ParameterHost
 };
 
 // 108 x 168: title 22, readouts 20 and 18 at the bottom, leaving a 100-pixel square S at
-// (4, 26). Its centre is (54, 76); 0.20 S = 20, 0.35 S = 35 and 0.52 S = 52, reached
-// exactly by the right triangles (12, 16, 20), (21, 28, 35) and (48, 20, 52).
+// (4, 26). Its centre is (54, 76); 0.20 S = 20 and 0.52 S = 52 are reached exactly by the
+// right triangles (12, 16, 20) and (48, 20, 52).
 TEST (ConcentricPitch, EachPressLandsOnOneRingAtMost)
 {
     PitchStage stage (108, 168);
@@ -50,10 +50,11 @@ TEST (ConcentricPitch, EachPressLandsOnOneRingAtMost)
         { 0, 0, detune, "centre" },
         { 12, 16, detune, "exactly 0.20 S belongs to the detune knob" },
         { 12, 17, ratio, "just past 0.20 S" },
-        { 21, 28, ratio, "exactly 0.35 S belongs to the ratio ring" },
-        { 0, -35, ratio, "exactly 0.35 S straight up" },
-        { 21, 29, halo, "just past 0.35 S" },
-        { 0, -36, halo, "just past 0.35 S straight up" },
+        // The ratio ring reaches halfway between its arc (34.56) and the halo ring (47): 40.78.
+        { 24, 32, ratio, "40 from the centre belongs to the ratio ring" },
+        { 0, -40, ratio, "40 straight up" },
+        { 24, 33, halo, "just past the halfway radius" },
+        { 0, -41, halo, "just past the halfway radius straight up" },
         { 48, 20, halo, "exactly 0.52 S belongs to the halo ring" },
         { 48, 21, nullptr, "just past 0.52 S" },
         { 49, 0, halo, "middle of the square's right edge" },

@@ -49,7 +49,7 @@ struct KnobStage : ParameterHost
 
 // An 80 x 105 knob with a halo: caption 20, slider (0, 20, 80, 68) with its 18-pixel value
 // box, halo readout 17 at the bottom. The knob area is 80 x 50 at y = 20, so in the control's
-// coordinates the centre is (40, 45) and R = 25: the disc reaches 17, the ring 31.
+// coordinates the centre is (40, 45) and R = 25: the disc reaches 18.25, the ring 31.
 TEST (KnobWithHalo, PressesReachTheDiscTheRingOrTheValueRow)
 {
     KnobStage stage;
@@ -64,10 +64,11 @@ TEST (KnobWithHalo, PressesReachTheDiscTheRingOrTheValueRow)
 
     const Case cases[] {
         { 40, 45, Target::knob, "centre" },
-        { 57, 45, Target::knob, "exactly 0.68 R belongs to the knob" },
-        { 48, 60, Target::knob, "exactly 0.68 R on a diagonal (8, 15, 17)" },
-        { 58, 45, Target::ring, "just past 0.68 R" },
-        { 48, 61, Target::ring, "just past 0.68 R on a diagonal" },
+        // The knob reaches halfway between its value arc (14.5) and the halo ring (22): 18.25.
+        { 58, 45, Target::knob, "18 from the centre belongs to the knob" },
+        { 48, 61, Target::knob, "17.9 on a diagonal (8, 16)" },
+        { 59, 45, Target::ring, "just past the halfway radius" },
+        { 52, 60, Target::ring, "just past it on a diagonal (12, 15)" },
         { 71, 45, Target::ring, "exactly R + 6 belongs to the ring" },
         { 72, 45, Target::none, "just past R + 6" },
         { 40, 21, Target::ring, "top of the ring, inside the knob area" },
