@@ -23,7 +23,8 @@ juce::AudioProcessor::BusesProperties OrrelinAudioProcessor::stereoInAndOut()
 
 OrrelinAudioProcessor::OrrelinAudioProcessor()
     : juce::AudioProcessor (stereoInAndOut()),
-      apvts (*this, nullptr, "TV_QX7_PARAMETERS", createParameterLayout())
+      apvts (*this, nullptr, "TV_QX7_PARAMETERS", createParameterLayout()),
+      presetSession (*this, UserPresetStore())
 {
 }
 
@@ -103,11 +104,18 @@ void OrrelinAudioProcessor::setCurrentProgram (int index)
         return;
 
     currentProgram = index;
+    presetSession.factoryProgramChosen();
     // Every other program lists only its differences from Init.
     if (index > 0)
         applyPresetValues (apvts, presets.front());
     applyPresetValues (apvts, presets[(size_t) index]);
     settleSteppedParameters (*this);
+}
+
+void OrrelinAudioProcessor::restoreProgramIndex (int index)
+{
+    if (juce::isPositiveAndBelow (index, getNumPrograms()))
+        currentProgram = index;
 }
 
 const juce::String OrrelinAudioProcessor::getProgramName (int index)
@@ -121,7 +129,7 @@ void OrrelinAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void OrrelinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeState (apvts, currentProgram, destData);
+    writeState (apvts, currentProgram, editorSize, destData);
 }
 
 void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -134,9 +142,13 @@ void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // One that names no program becomes 0, as a fresh instance has: hosts take the
     // index for a parameter of their own, and JUCE's VST3 wrapper, handed one beyond
     // the last program, selects the last program over the values just loaded.
-    currentProgram = juce::isPositiveAndBelow (restored->program, getNumPrograms()) ? restored->program : 0;
-    apvts.replaceState (restored->tree);
-    settleSteppedParameters (*this);
+    presetSession.recordStateLoad ([&]
+    {
+        currentProgram = juce::isPositiveAndBelow (restored->program, getNumPrograms()) ? restored->program : 0;
+        editorSize = restored->editorSize;
+        apvts.replaceState (restored->tree);
+        settleSteppedParameters (*this);
+    });
 }
 
 bool OrrelinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

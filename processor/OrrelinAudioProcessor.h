@@ -2,6 +2,7 @@
 
 #include "engine/HarmonizerEngine.h"
 #include "processor/FactoryPresets.h"
+#include "processor/PresetSession.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,14 +44,25 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Names another factory program as the current one without applying it, as a
+    // state load does; an index that names no program is ignored.
+    void restoreProgramIndex (int index);
+
+    // The editor's size as last set by the musician; nothing until the editor has
+    // been resized. Saved with the state.
+    std::optional<juce::Point<int>> getEditorSize() const { return editorSize; }
+    void setEditorSize (juce::Point<int> size) { editorSize = size; }
+
     juce::AudioProcessorValueTreeState apvts;
     HarmonizerEngine engine;
+    PresetSession presetSession;
 
 private:
     static BusesProperties stereoInAndOut();
     double currentTempo() const noexcept;
 
     int currentProgram = 0;
+    std::optional<juce::Point<int>> editorSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrrelinAudioProcessor)
 };

@@ -19,6 +19,8 @@ const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
 const juce::Identifier programAttribute { "currentProgram" };
+const juce::Identifier editorWidthAttribute { "editorWidth" };
+const juce::Identifier editorHeightAttribute { "editorHeight" };
 
 constexpr juce::uint32 xmlBlockMagic = 0x21324356;
 constexpr int blockHeaderBytes = 8;
@@ -379,13 +381,54 @@ void addMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValu
                           nullptr);
     }
 }
+
+// A size attribute is a whole number of pixels written in at most five digits;
+// anything else means the block carries no size.
+std::optional<int> sizeAttribute (const juce::XmlElement& xml, const juce::Identifier& name)
+{
+    const auto text = xml.getStringAttribute (name);
+    if (text.isEmpty() || text.length() > 5 || ! text.containsOnly ("0123456789"))
+        return std::nullopt;
+    return text.getIntValue();
+}
+
+std::optional<juce::Point<int>> editorSizeOf (const juce::XmlElement& xml)
+{
+    const auto width = sizeAttribute (xml, editorWidthAttribute);
+    const auto height = sizeAttribute (xml, editorHeightAttribute);
+    if (! width.has_value() || ! height.has_value())
+        return std::nullopt;
+    return juce::Point<int> (*width, *height);
+}
+
+bool namesAParameter (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (const auto& child : tree)
+        if (parameters.getParameter (child.getProperty (idProperty).toString()) != nullptr)
+            return true;
+    return false;
+}
+
+// A loaded tree keeps the root attributes of its block as properties; the size
+// written is always the one the processor holds now.
+void setEditorSize (juce::XmlElement& xml, std::optional<juce::Point<int>> editorSize)
+{
+    xml.removeAttribute (editorWidthAttribute);
+    xml.removeAttribute (editorHeightAttribute);
+    if (! editorSize.has_value())
+        return;
+    xml.setAttribute (editorWidthAttribute, editorSize->x);
+    xml.setAttribute (editorHeightAttribute, editorSize->y);
+}
 } // namespace
 
-void writeState (juce::AudioProcessorValueTreeState& parameters, int currentProgram, juce::MemoryBlock& destination)
+void writeState (juce::AudioProcessorValueTreeState& parameters, int currentProgram,
+                 std::optional<juce::Point<int>> editorSize, juce::MemoryBlock& destination)
 {
     if (const auto xml = parameters.copyState().createXml())
     {
         xml->setAttribute (programAttribute, currentProgram);
+        setEditorSize (*xml, editorSize);
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
     }
 }
@@ -411,11 +454,12 @@ std::optional<RestoredState> readState (const void* data, int sizeInBytes,
     xml->setTagName (stateType);
 
     RestoredState restored { parseProgramIndex (xml->getStringAttribute (programAttribute)),
-                             juce::ValueTree::fromXml (*xml) };
+                             juce::ValueTree::fromXml (*xml), editorSizeOf (*xml) };
     keepFirstOfRepeatedProperties (restored.tree);
     for (auto child : restored.tree)
         keepFirstOfRepeatedProperties (child);
     dropNonFiniteValues (restored.tree, parameters);
+    restored.namesAParameter = namesAParameter (restored.tree, parameters);
     addMissingParameters (restored.tree, parameters);
     return restored;
 }

@@ -1,0 +1,350 @@
+#include "processor/PresetSession.h"
+
+#include "processor/FactoryPresets.h"
+#include "processor/OrrelinAudioProcessor.h"
+#include "processor/StatePersistence.h"
+
+#include <cmath>
+#include <optional>
+
+namespace orrelin
+{
+namespace
+{
+bool onMessageThread() { return juce::MessageManager::existsAndIsCurrentThread(); }
+
+bool isAwayFrom (float value, float reference) { return std::abs (value - reference) > modifiedTolerance; }
+} // namespace
+
+int steppedEntry (int current, int count, int direction) noexcept
+{
+    if (count < 1)
+        return -1;
+    if (! juce::isPositiveAndBelow (current, count))
+        return direction > 0 ? 0 : count - 1;
+    return (current + count + (direction > 0 ? 1 : -1)) % count;
+}
+
+PresetSession::PresetSession (OrrelinAudioProcessor& owner, UserPresetStore store)
+    : processor (owner), presetStore (std::move (store))
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (this);
+}
+
+PresetSession::~PresetSession()
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (this);
+}
+
+//==============================================================================
+std::vector<float> PresetSession::currentValues() const
+{
+    std::vector<float> values;
+    for (const auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+SoundSnapshot PresetSession::snapshot() const
+{
+    return { currentValues(), processor.getCurrentProgram(), shown.userPreset, shown.userPresetValues };
+}
+
+bool PresetSession::differsFrom (const std::vector<float>& reference) const
+{
+    const auto& parameters = processor.getParameters();
+    for (size_t i = 0; i < reference.size() && i < (size_t) parameters.size(); ++i)
+        if (isAwayFrom (parameters[(int) i]->getValue(), reference[i]))
+            return true;
+    return false;
+}
+
+juce::String PresetSession::shownName() const
+{
+    return isUserPresetShown() ? shown.userPreset : processor.getProgramName (processor.getCurrentProgram());
+}
+
+bool PresetSession::isModified() const
+{
+    if (isUserPresetShown())
+        return differsFrom (shown.userPresetValues);
+
+    const auto& presets = factoryPresets();
+    const int program = processor.getCurrentProgram();
+    if (! juce::isPositiveAndBelow (program, (int) presets.size()))
+        return false;
+
+    // What selecting the program sets: Init's values, then the program's over them.
+    std::vector<std::optional<float>> expected ((size_t) processor.getParameters().size());
+    const auto note = [&] (const FactoryPreset& preset)
+    {
+        for (const auto& [id, value] : preset.values)
+            if (auto* parameter = processor.apvts.getParameter (id))
+                expected[(size_t) parameter->getParameterIndex()] = parameter->convertTo0to1 (value);
+    };
+    if (program > 0)
+        note (presets.front());
+    note (presets[(size_t) program]);
+
+    const auto& parameters = processor.getParameters();
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].has_value() && isAwayFrom (parameters[(int) i]->getValue(), *expected[i]))
+            return true;
+    return false;
+}
+
+//==============================================================================
+bool PresetSession::isLoadable (const juce::MemoryBlock& state) const
+{
+    const auto restored = readState (state.getData(), (int) state.getSize(), processor.apvts);
+    return restored.has_value() && restored->namesAParameter;
+}
+
+std::vector<UserPresetStore::Entry> PresetSession::userPresets() const
+{
+    return presetStore.list ([this] (const juce::MemoryBlock& state) { return isLoadable (state); });
+}
+
+int PresetSession::numEntries() const
+{
+    return processor.getNumPrograms() + (int) userPresets().size();
+}
+
+void PresetSession::chooseProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, processor.getNumPrograms()))
+        return;
+    // The entry on show, unchanged: reloading it would only send the same values again.
+    if (index == processor.getCurrentProgram() && ! isUserPresetShown() && ! isModified())
+        return;
+    recordLoad ([&] { processor.setCurrentProgram (index); });
+}
+
+juce::Result PresetSession::loadUserPreset (const juce::String& name)
+{
+    const auto entry = presetStore.find (name);
+    if (! entry.has_value())
+        return juce::Result::fail ("There is no preset named " + name.quoted() + ".");
+
+    juce::MemoryBlock state;
+    if (const auto read = UserPresetStore::readFile (entry->file, state); read.failed())
+        return read;
+
+    auto restored = readState (state.getData(), (int) state.getSize(), processor.apvts);
+    if (! restored.has_value() || ! restored->namesAParameter)
+        return juce::Result::fail ("The preset " + entry->name.quoted() + " holds no settings Orrelin can load.");
+
+    recordLoad ([&]
+    {
+        processor.apvts.replaceState (restored->tree);
+        shown = { entry->name, currentValues() };
+    });
+    return juce::Result::ok();
+}
+
+void PresetSession::revert()
+{
+    if (! isUserPresetShown())
+    {
+        recordLoad ([this] { processor.setCurrentProgram (processor.getCurrentProgram()); });
+        return;
+    }
+
+    recordLoad ([this]
+    {
+        const auto& parameters = processor.getParameters();
+        for (size_t i = 0; i < shown.userPresetValues.size() && i < (size_t) parameters.size(); ++i)
+            parameters[(int) i]->setValueNotifyingHost (shown.userPresetValues[i]);
+    });
+}
+
+void PresetSession::step (int direction)
+{
+    const auto presets = userPresets();
+    const int numPrograms = processor.getNumPrograms();
+
+    int current = processor.getCurrentProgram();
+    if (isUserPresetShown())
+    {
+        current = -1;
+        for (size_t i = 0; i < presets.size(); ++i)
+            if (presets[i].name == shown.userPreset)
+                current = numPrograms + (int) i;
+    }
+
+    const int target = steppedEntry (current, numPrograms + (int) presets.size(), direction);
+    if (target < 0)
+        return;
+    if (target < numPrograms)
+        recordLoad ([&] { processor.setCurrentProgram (target); });
+    else
+        loadUserPreset (presets[(size_t) (target - numPrograms)].name);
+}
+
+//==============================================================================
+PresetSession::NameCheck PresetSession::checkNewName (const juce::String& typed) const
+{
+    const auto name = UserPresetStore::tidyName (typed);
+    NameCheck check { UserPresetStore::checkName (name), {} };
+    if (check.validity.wasOk())
+        if (const auto existing = presetStore.find (name))
+            check.replaces = existing->name;
+    return check;
+}
+
+juce::Result PresetSession::saveUserPreset (const juce::String& typed)
+{
+    const auto name = UserPresetStore::tidyName (typed);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    const auto written = presetStore.write (name, state);
+    if (written.wasOk())
+        shown = { name, currentValues() };
+    return written;
+}
+
+juce::Result PresetSession::renameShownPreset (const juce::String& typed)
+{
+    if (! isUserPresetShown())
+        return juce::Result::fail ("Only a user preset can be renamed.");
+
+    const auto name = UserPresetStore::tidyName (typed);
+    const auto renamed = presetStore.rename (shown.userPreset, name);
+    if (renamed.wasOk())
+    {
+        history.renameUserPreset (shown.userPreset, name);
+        shown.userPreset = name;
+    }
+    return renamed;
+}
+
+juce::Result PresetSession::deleteShownPreset()
+{
+    if (! isUserPresetShown())
+        return juce::Result::fail ("Only a user preset can be deleted.");
+
+    const auto removed = presetStore.remove (shown.userPreset);
+    if (removed.wasOk())
+        shown = {};
+    return removed;
+}
+
+juce::Result PresetSession::revealFolder() const
+{
+    const auto created = presetStore.createFolder();
+    if (created.wasOk())
+        presetStore.folder().revealToUser();
+    return created;
+}
+
+//==============================================================================
+void PresetSession::undo()
+{
+    if (const auto* step = history.undo())
+        restore (step->before, step->changedParameters);
+}
+
+void PresetSession::redo()
+{
+    if (const auto* step = history.redo())
+        restore (step->after, step->changedParameters);
+}
+
+// Each value goes to the host as a gesture of its own, as if the musician had
+// moved the control back.
+void PresetSession::restore (const SoundSnapshot& target, const std::vector<int>& changedParameters)
+{
+    const juce::ScopedValueSetter<bool> notRecorded (replaying, true);
+    const auto& parameters = processor.getParameters();
+    for (const int index : changedParameters)
+    {
+        if (! juce::isPositiveAndBelow (index, parameters.size()) || (size_t) index >= target.values.size())
+            continue;
+        auto* parameter = parameters[index];
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (target.values[(size_t) index]);
+        parameter->endChangeGesture();
+    }
+    processor.restoreProgramIndex (target.program);
+    shown = { target.userPreset, target.userPresetValues };
+}
+
+// `touched` empty: a load, which counts every parameter it moved.
+void PresetSession::record (const SoundSnapshot& before, const SoundSnapshot& after, const std::set<int>& touched)
+{
+    UndoStep step { before, after, {} };
+    for (size_t i = 0; i < before.values.size() && i < after.values.size(); ++i)
+        if (before.values[i] != after.values[i] && (touched.empty() || touched.count ((int) i) > 0))
+            step.changedParameters.push_back ((int) i);
+
+    const bool entryChanged = before.program != after.program || before.userPreset != after.userPreset;
+    if (step.changedParameters.empty() && ! entryChanged)
+        return;
+
+    history.add (std::move (step));
+    anythingRecorded = true;
+}
+
+void PresetSession::recordLoad (const std::function<void()>& load)
+{
+    if (! onMessageThread())
+    {
+        load();
+        return;
+    }
+
+    const auto before = snapshot();
+    {
+        const juce::ScopedValueSetter<bool> notRecorded (replaying, true);
+        load();
+    }
+    record (before, snapshot(), {});
+}
+
+void PresetSession::recordStateLoad (const std::function<void()>& load)
+{
+    if (! onMessageThread())
+    {
+        load();
+        return;
+    }
+
+    const auto before = snapshot();
+    {
+        const juce::ScopedValueSetter<bool> notRecorded (replaying, true);
+        load();
+        shown = {};
+    }
+    if (anythingRecorded)
+        record (before, snapshot(), {});
+}
+
+void PresetSession::factoryProgramChosen()
+{
+    if (onMessageThread())
+        shown = {};
+}
+
+void PresetSession::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+{
+    if (replaying || ! onMessageThread())
+        return;
+
+    if (gestureIsStarting)
+    {
+        if (openGestures++ == 0)
+        {
+            gestureStart = snapshot();
+            gestureParameters.clear();
+        }
+        gestureParameters.insert (parameterIndex);
+        return;
+    }
+
+    if (openGestures > 0 && --openGestures == 0)
+        record (gestureStart, snapshot(), gestureParameters);
+}
+} // namespace orrelin

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "processor/UndoHistory.h"
+#include "processor/UserPresetStore.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace orrelin
+{
+class OrrelinAudioProcessor;
+
+// Where a step button goes from `current` among `count` entries; -1 when there
+// is nowhere to go. An index outside the list steps in from its ends.
+int steppedEntry (int current, int count, int direction) noexcept;
+
+// A parameter counts as changed when its normalised value moved by more than this.
+inline constexpr float modifiedTolerance = 1.0e-6f;
+
+// What the preset box shows and what the musician does with it: the factory
+// program or user preset on show, whether the sound still matches it, the user
+// presets on disk, and the undo history of every change made in the editor.
+// Lives with the processor so that a closed and reopened editor finds it all
+// again. Message thread only; changes made on other threads (host automation,
+// a state loaded by a host on its own thread) are never recorded.
+class PresetSession : private juce::AudioProcessorParameter::Listener
+{
+public:
+    PresetSession (OrrelinAudioProcessor& processor, UserPresetStore store);
+    ~PresetSession() override;
+
+    // The shown entry's name, without any mark.
+    juce::String shownName() const;
+    bool isUserPresetShown() const { return shown.userPreset.isNotEmpty(); }
+
+    // True when some parameter that the shown entry sets differs from its value
+    // there. A factory program sets what Init lists and its own values over them.
+    bool isModified() const;
+
+    // The factory programs, then the user presets sorted by name.
+    std::vector<UserPresetStore::Entry> userPresets() const;
+    int numEntries() const;
+
+    // Choosing the shown entry again does nothing unless the sound was modified,
+    // when it restores the entry's values. Every load is one undo step.
+    void chooseProgram (int index);
+    juce::Result loadUserPreset (const juce::String& name);
+    void revert();
+    void step (int direction);
+
+    // The answer to a name typed for "Save preset as": why it cannot be used, or
+    // the existing preset it would replace (which asks for a confirmation first).
+    struct NameCheck
+    {
+        juce::Result validity = juce::Result::ok();
+        juce::String replaces; // empty: a new preset
+    };
+    NameCheck checkNewName (const juce::String& typed) const;
+    juce::Result saveUserPreset (const juce::String& typed);
+    juce::Result renameShownPreset (const juce::String& typed);
+    juce::Result deleteShownPreset();
+    juce::Result revealFolder() const;
+
+    bool canUndo() const noexcept { return history.canUndo(); }
+    bool canRedo() const noexcept { return history.canRedo(); }
+    void undo();
+    void redo();
+
+    // Runs a load as one undo step. Off the message thread the load only runs.
+    void recordLoad (const std::function<void()>& load);
+
+    // The same for a state block, after which the box shows the factory program
+    // the block names. A state loaded before anything was recorded, as a host
+    // restores its session, starts the history rather than being a step.
+    void recordStateLoad (const std::function<void()>& load);
+
+    // A factory program chosen by the host or the editor: the box shows it again.
+    void factoryProgramChosen();
+
+    const UserPresetStore& store() const noexcept { return presetStore; }
+    const UndoHistory& undoHistory() const noexcept { return history; }
+
+private:
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    SoundSnapshot snapshot() const;
+    std::vector<float> currentValues() const;
+    void record (const SoundSnapshot& before, const SoundSnapshot& after, const std::set<int>& touched);
+    void restore (const SoundSnapshot& target, const std::vector<int>& changedParameters);
+    bool isLoadable (const juce::MemoryBlock& state) const;
+    bool differsFrom (const std::vector<float>& reference) const;
+
+    OrrelinAudioProcessor& processor;
+    UserPresetStore presetStore;
+    UndoHistory history;
+
+    struct ShownPreset
+    {
+        juce::String userPreset;
+        std::vector<float> userPresetValues;
+    } shown;
+
+    SoundSnapshot gestureStart;
+    std::set<int> gestureParameters;
+    int openGestures = 0;
+    bool replaying = false;
+    bool anythingRecorded = false;
+};
+} // namespace orrelin

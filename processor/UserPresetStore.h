@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace orrelin
+{
+// The user's own presets: one file "<name>.orrelinpreset" per preset in one
+// folder, each holding exactly a state block of the plug-in. Only file work
+// lives here; whether a block loads is for the caller to judge. Message thread
+// (or a command-line tool's main thread) only: every call touches the disk.
+class UserPresetStore
+{
+public:
+    static constexpr const char* fileSuffix = ".orrelinpreset";
+    static constexpr int longestName = 64;
+
+    // $XDG_DATA_HOME/Orrelin/Presets, or ~/.local/share/Orrelin/Presets when the
+    // variable is unset or not an absolute path.
+    static juce::File defaultFolder();
+
+    explicit UserPresetStore (juce::File presetFolder = defaultFolder());
+
+    const juce::File& folder() const noexcept { return presetFolder; }
+
+    // Why a name cannot be a preset's, or ok. The name is used as given (see
+    // tidyName): empty, too long, characters a file name cannot hold, or a
+    // leading dot (a hidden file) are refused.
+    static juce::Result checkName (const juce::String& name);
+
+    // A name as typed, with surrounding blanks removed.
+    static juce::String tidyName (const juce::String& typed) { return typed.trim(); }
+
+    struct Entry
+    {
+        juce::String name;
+        juce::File file;
+    };
+
+    // The presets whose files read and whose bytes `isLoadable` accepts, sorted
+    // by name ignoring case. Files that cannot be read never appear.
+    std::vector<Entry> list (const std::function<bool (const juce::MemoryBlock&)>& isLoadable) const;
+
+    // The preset of this name: the file of exactly this name, else one whose name
+    // differs only in letter case. Whether it loads is not checked.
+    std::optional<Entry> find (const juce::String& name) const;
+
+    // Reads a preset's bytes. Fails with a message when the file is missing, not a
+    // regular file, too large to be a state, or unreadable.
+    juce::Result read (const juce::String& name, juce::MemoryBlock& state) const;
+    static juce::Result readFile (const juce::File& file, juce::MemoryBlock& state);
+
+    // Writes the preset, creating the folder when missing. The file is written
+    // beside its final name and renamed into place, so a failed write never leaves
+    // a damaged preset. A preset whose name differs only in letter case is replaced.
+    juce::Result write (const juce::String& name, const juce::MemoryBlock& state);
+
+    // Renames a preset; refused when another preset already has the new name in
+    // any letter case.
+    juce::Result rename (const juce::String& oldName, const juce::String& newName);
+
+    juce::Result remove (const juce::String& name);
+
+    // Creates the folder when missing; fails when it cannot.
+    juce::Result createFolder() const;
+
+private:
+    juce::File fileFor (const juce::String& name) const;
+    juce::Result nameIsFree (const juce::String& name, const juce::String& except) const;
+
+    juce::File presetFolder;
+};
+} // namespace orrelin
