@@ -82,7 +82,7 @@ table_row "Dry test phrase" "-" "The input every program below plays: plucked no
     "00-dry-test-phrase" >>"$table"
 
 programs="$work/programs.txt"
-"$renderer" --list-programs | awk -F '  +' 'NR > 1 { print $1 "\t" $2 "\t" $3 "\t" $4 }' >"$programs"
+"$renderer" --list-programs | awk -F '  +' 'NR > 1 && $3 != "User" { print $1 "\t" $2 "\t" $3 "\t" $4 }' >"$programs"
 [ "$(wc -l <"$programs")" -eq 12 ] || die "expected 12 programs from $renderer --list-programs"
 
 while IFS=$'\t' read -r number name category description; do

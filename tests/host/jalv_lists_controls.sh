@@ -65,7 +65,7 @@ for id in $ids; do
 done
 
 # Every program must be a preset, by name.
-names=$("$renderer" --list-programs | awk -F '  +' 'NR > 1 { print $2 }')
+names=$("$renderer" --list-programs | awk -F '  +' 'NR > 1 && $3 != "User" { print $2 }')
 [ "$(printf '%s\n' "$names" | wc -l)" -eq 12 ] || { echo "the renderer lists no 12 programs"; failures=1; }
 while IFS= read -r name; do
     if ! grep -Fq "($name)" "$work/jalv.log"; then

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -198,6 +199,15 @@ const std::vector<RenderCase>& renderCases()
         { "ProgramNumberWrittenWithALeadingZero",
           { "--program", "04", "--save-state", "saved.state" },
           0, "saved the state", writes ("saved.state", sameStateAs ("program04.state")) },
+        { "UserPresetByNameInAnyCase",
+          { "--program", "titan COPY", "in.wav", "out.wav" },
+          0, "with preset \"Titan Copy\":", writes ("out.wav", sameAudioAs ("program04.wav")) },
+        { "FactoryProgramWinsAClashWithAUserPreset",
+          { "--program", "init (default clean)", "--save-state", "saved.state" },
+          0, "saved the state", writes ("saved.state", sameStateAs ("program01.state")) },
+        { "ListProgramsShowsUserPresetsThatLoad",
+          { "--list-programs" },
+          0, "        Titan Copy                     User", leavesEverythingAsItWas() },
         { "ListProgramsShowsTheNumbersTheNamesCarry",
           { "--list-programs" },
           0, "\n3       03: Cascading Octave Shimmer   Sweet Spot", leavesEverythingAsItWas() },
@@ -230,6 +240,15 @@ const std::vector<RenderCase>& renderCases()
         { "ProgramNumberZero",
           { "--program", "0", "in.wav", "out.wav" },
           1, "there is no program 0: the programs are numbered 1 to 12", leavesEverythingAsItWas() },
+        { "UserPresetThatLoadsNothing",
+          { "--program", "Broken", "in.wav", "out.wav" },
+          2, "the preset \"Broken\"", leavesEverythingAsItWas() },
+        { "UserPresetThatIsAPipe",
+          { "--program", "Pipe", "in.wav", "out.wav" },
+          2, "is not a preset file", leavesEverythingAsItWas() },
+        { "UnknownNameOffersUserPresetsToo",
+          { "--program", "Nothing", "in.wav", "out.wav" },
+          1, "\"12: Ghostly Tape Float\", \"Init (Default Clean)\", \"Titan Copy\"", leavesEverythingAsItWas() },
         { "InputThatIsNotASound",
           { "notes.txt", "out.wav" },
           2, "is not a sound file this tool reads", leavesEverythingAsItWas() },
@@ -343,19 +362,43 @@ public:
         ASSERT_TRUE (fixtures.getChildFile ("garbage.state").replaceWithText ("VC2! but not really a state"));
         ASSERT_TRUE (fixtures.getChildFile ("foreign.state").replaceWithData (stateOfAnotherPlugin().getData(),
                                                                                stateOfAnotherPlugin().getSize()));
-        for (int index : { 3, 11 })
+        for (int index : { 0, 3, 11 })
         {
             const auto state = stateOfProgram (index);
             const auto name = juce::String ("program") + juce::String (index + 1).paddedLeft ('0', 2) + ".state";
             ASSERT_TRUE (fixtures.getChildFile (name).replaceWithData (state.getData(), state.getSize()));
         }
 
+        makeUserPresets();
+
         const auto reference = runRenderer (ORRELIN_RENDER_PATH, { "--program", "4", "in.wav", "program04.wav" },
                                             fixtures.getFullPathName().toStdString());
         ASSERT_EQ (reference.exitCode, 0) << reference.transcript;
     }
 
-    static void TearDownTestSuite() { fixtures.deleteRecursively(); }
+    static void TearDownTestSuite()
+    {
+        fixtures.deleteRecursively();
+        presetHome.deleteRecursively();
+        setenv ("XDG_DATA_HOME", savedDataHome.toRawUTF8(), 1);
+    }
+
+    // The renderers started here find these through XDG_DATA_HOME: one preset that
+    // loads, one with a factory program's name, one of garbage and a pipe.
+    static void makeUserPresets()
+    {
+        savedDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        presetHome = juce::File::createTempFile ("orrelin-render-presets");
+        const auto presets = presetHome.getChildFile ("Orrelin/Presets");
+        ASSERT_TRUE (presets.createDirectory());
+        setenv ("XDG_DATA_HOME", presetHome.getFullPathName().toRawUTF8(), 1);
+
+        const auto titan = stateOfProgram (3);
+        ASSERT_TRUE (presets.getChildFile ("Titan Copy.orrelinpreset").replaceWithData (titan.getData(), titan.getSize()));
+        ASSERT_TRUE (presets.getChildFile ("Init (Default Clean).orrelinpreset").replaceWithData (titan.getData(), titan.getSize()));
+        ASSERT_TRUE (presets.getChildFile ("Broken.orrelinpreset").replaceWithText ("VC2! broken"));
+        ASSERT_EQ (mkfifo (presets.getChildFile ("Pipe.orrelinpreset").getFullPathName().toRawUTF8(), 0644), 0);
+    }
 
 protected:
     void SetUp() override
@@ -371,7 +414,8 @@ protected:
         return runRenderer (ORRELIN_RENDER_PATH, arguments, folder.getFullPathName().toStdString());
     }
 
-    static inline juce::File fixtures;
+    static inline juce::File fixtures, presetHome;
+    static inline juce::String savedDataHome;
     juce::File folder;
 };
 

@@ -45,7 +45,8 @@ temporary name and renamed only when complete.
 
 Options:
   --program P        a factory program by the number its name carries (1 to 12)
-                     or by its name, with or without the number, in any case
+                     or by its name, with or without the number, in any case;
+                     or else a user preset by its name (--list-programs)
   --set ID=VALUE     a parameter value in its own units or text, e.g.
                      pitch_ratio=1.5, input_trim_db=-3dB, sat_flavor=TUBE,
                      auto_gain=off; repeatable (ids: --list-params)
@@ -69,8 +70,9 @@ Exit codes:
   1      bad usage: an unknown option, parameter id or program, a value that
          does not parse or is out of range, an OUTPUT that is not .wav or .flac,
          an argument that is not UTF-8 text
-  2      the input or the state file cannot be used: missing, unreadable, not a
-         sound file, more than two channels, or a state that loads nothing
+  2      the input, the state file or the preset cannot be used: missing,
+         unreadable, not a sound file, more than two channels, or a state or
+         preset that loads nothing
   3      the output is refused or cannot be written: it exists (without
          --force), it is the input, or its folder is missing or read-only
   128+N  stopped by signal N (130 for Ctrl-C); nothing is left behind
@@ -157,7 +159,7 @@ RenderFiles checkFiles (const RenderRequest& request)
 // Everything the plug-in judges (program, values) is judged before any file is touched.
 struct PluginSettings
 {
-    std::optional<int> program;
+    std::optional<ProgramChoice> program;
     std::vector<ParameterSetting> values;
 };
 
@@ -165,7 +167,7 @@ PluginSettings checkSettings (juce::AudioProcessor& processor, const RenderReque
 {
     PluginSettings settings;
     if (request.program.has_value())
-        settings.program = findProgram (processor, *request.program);
+        settings.program = findProgramOrPreset (processor, *request.program);
     for (const auto& assignment : request.settings)
         settings.values.push_back (parseSetting (processor, assignment));
     return settings;
@@ -178,8 +180,10 @@ juce::String describeSoundSource (juce::AudioProcessor& processor, const RenderR
     juce::StringArray sources;
     if (request.statePath.has_value())
         sources.add ("the state " + fileFromArgument (*request.statePath).getFileName().quoted());
-    if (settings.program.has_value())
-        sources.add ("program " + processor.getProgramName (*settings.program).quoted());
+    if (settings.program.has_value() && settings.program->factoryProgram.has_value())
+        sources.add ("program " + processor.getProgramName (*settings.program->factoryProgram).quoted());
+    if (settings.program.has_value() && settings.program->userPreset.isNotEmpty())
+        sources.add ("preset " + settings.program->userPreset.quoted());
 
     const auto numValues = (int) settings.values.size();
     if (numValues > 0)
@@ -197,8 +201,14 @@ void applySettings (juce::AudioProcessor& processor, const RenderRequest& reques
         processor.setStateInformation (state.getData(), (int) state.getSize());
     }
 
-    if (settings.program.has_value())
-        processor.setCurrentProgram (*settings.program);
+    if (settings.program.has_value() && settings.program->factoryProgram.has_value())
+        processor.setCurrentProgram (*settings.program->factoryProgram);
+
+    if (settings.program.has_value() && settings.program->userPreset.isNotEmpty())
+    {
+        const auto preset = readUserPreset (*settings.program);
+        processor.setStateInformation (preset.getData(), (int) preset.getSize());
+    }
 
     for (const auto& value : settings.values)
         applySetting (value);
@@ -246,7 +256,7 @@ void addCommands (juce::ConsoleApplication& app)
                           std::cout << juce::String (helpText).trimStart() << std::endl;
                       } });
 
-    app.addCommand ({ "--list-programs", "--list-programs", "Lists the factory programs", {},
+    app.addCommand ({ "--list-programs", "--list-programs", "Lists the factory programs and the user presets", {},
                       [] (const juce::ArgumentList& arguments)
                       {
                           requireNoOtherArguments (arguments, "--list-programs");

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "NumberText.h"
 #include "Plugin.h"
+#include "StateFiles.h"
 #include "processor/OrrelinAudioProcessor.h"
 
 #include <cmath>
@@ -220,11 +221,16 @@ juce::String numberRangeOf (juce::AudioProcessor& processor)
     return first.has_value() && last.has_value() ? juce::String (*first) + " to " + juce::String (*last) : "?";
 }
 
-int findProgram (juce::AudioProcessor& processor, const juce::String& numberOrName)
+// The user presets that load, judged exactly as the editor judges them.
+std::vector<UserPresetStore::Entry> loadableUserPresets()
 {
-    if (const auto index = findFactoryProgram (processor, numberOrName))
-        return *index;
+    OrrelinAudioProcessor judge;
+    return judge.presetSession.userPresets();
+}
 
+[[noreturn]] void failWithNoSuchProgram (juce::AudioProcessor& processor, const juce::String& numberOrName,
+                                         const std::vector<UserPresetStore::Entry>& userPresets)
+{
     if (parseDecimal (numberOrName).has_value())
         fail (badUsage, "there is no program " + numberOrName + ": the programs are numbered "
                             + numberRangeOf (processor));
@@ -232,9 +238,43 @@ int findProgram (juce::AudioProcessor& processor, const juce::String& numberOrNa
     juce::StringArray names;
     for (int i = 0; i < processor.getNumPrograms(); ++i)
         names.add (processor.getProgramName (i).quoted());
+    for (const auto& preset : userPresets)
+        names.add (preset.name.quoted());
 
     fail (badUsage, "there is no program named " + numberOrName.quoted() + "; the programs are: "
                         + names.joinIntoString (", "));
+}
+
+int findProgram (juce::AudioProcessor& processor, const juce::String& numberOrName)
+{
+    if (const auto index = findFactoryProgram (processor, numberOrName))
+        return *index;
+    failWithNoSuchProgram (processor, numberOrName, {});
+}
+
+ProgramChoice findProgramOrPreset (juce::AudioProcessor& processor, const juce::String& numberOrName)
+{
+    if (const auto index = findFactoryProgram (processor, numberOrName))
+        return { index, {}, {} };
+
+    // A preset that is there but does not load is found here, and refused with its
+    // own message when it is read.
+    if (! parseDecimal (numberOrName).has_value())
+        if (const auto preset = UserPresetStore().find (UserPresetStore::tidyName (numberOrName)))
+            return { std::nullopt, preset->name, preset->file };
+
+    failWithNoSuchProgram (processor, numberOrName, loadableUserPresets());
+}
+
+juce::MemoryBlock readUserPreset (const ProgramChoice& choice)
+{
+    juce::MemoryBlock state;
+    if (const auto read = UserPresetStore::readFile (choice.userPresetFile, state); read.failed())
+        fail (unusableInput, "the preset " + choice.userPreset.quoted() + " cannot be used: " + read.getErrorMessage());
+    if (! isLoadableState (state))
+        fail (unusableInput, "the preset " + choice.userPreset.quoted() + " ("
+                                 + choice.userPresetFile.getFullPathName() + ") holds no state Orrelin loads");
+    return state;
 }
 
 void printParameters (juce::AudioProcessor& processor, std::ostream& out)
@@ -259,6 +299,8 @@ void printPrograms (juce::AudioProcessor& processor, std::ostream& out)
                           described ? presets[(size_t) i].category : juce::String(),
                           described ? presets[(size_t) i].description : juce::String() });
     }
+    for (const auto& preset : loadableUserPresets())
+        rows.push_back ({ "", preset.name, "User", preset.file.getFullPathName() });
     printTable (rows, out);
 }
 } // namespace orrelin::render

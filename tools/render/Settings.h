@@ -34,7 +34,22 @@ std::optional<int> findFactoryProgram (juce::AudioProcessor& processor, const ju
 // The same, but fails with badUsage offering the numbers or the names.
 int findProgram (juce::AudioProcessor& processor, const juce::String& numberOrName);
 
+// What --program names: a factory program, or else a user preset of that name in
+// any letter case (the factory program wins a clash). Fails with badUsage
+// offering every name when neither matches.
+struct ProgramChoice
+{
+    std::optional<int> factoryProgram;
+    juce::String userPreset;
+    juce::File userPresetFile;
+};
+ProgramChoice findProgramOrPreset (juce::AudioProcessor& processor, const juce::String& numberOrName);
+
+// The chosen user preset's state block; fails with unusableInput when the file
+// cannot be read or loads nothing.
+juce::MemoryBlock readUserPreset (const ProgramChoice& choice);
+
 // The tables printed by --list-params and --list-programs.
 void printParameters (juce::AudioProcessor& processor, std::ostream& out);
-void printPrograms (juce::AudioProcessor& processor, std::ostream& out);
+void printPrograms (juce::AudioProcessor& processor, std::ostream& out); // user presets too, as "User"
 } // namespace orrelin::render
