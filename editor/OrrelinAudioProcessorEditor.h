@@ -117,9 +117,9 @@ public:
         // The editable box that shows the value; null without a text box.
         juce::Label* valueBox() const;
 
-        // Typed "nan" or "inf" would otherwise reach the parameter; such text keeps
-        // the current value. Call after the attachment has installed its parser.
-        void keepValueOnNonFiniteText();
+        // Reads the value box's text as readTypedValue does, in the parameter's unit; text
+        // that reads as no number keeps the current value. Call after the attachment exists.
+        void readTypedValuesIn (const juce::String& unit);
 
         HitTestFunction hitTestFunction;
 

@@ -1,5 +1,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include "editor/TypedValue.h"
+
 #include <cmath>
 
 namespace orrelin
@@ -49,15 +51,17 @@ void HitTestSlider::mouseExit (const juce::MouseEvent& event)
         parent->repaint();
 }
 
-void HitTestSlider::keepValueOnNonFiniteText()
+// Called after the attachment has installed the parameter's own parser, which the typed
+// number still goes through in the parameter's plain text.
+void HitTestSlider::readTypedValuesIn (const juce::String& unit)
 {
     auto parse = valueFromTextFunction;
-    valueFromTextFunction = [this, parse] (const juce::String& text)
+    valueFromTextFunction = [this, parse, unit] (const juce::String& text)
     {
-        // Judge the typed number itself: the parameter would clamp "inf" to its maximum.
-        if (! std::isfinite (text.getFloatValue()))
+        const auto typed = readTypedValue (text, unit);
+        if (! typed.has_value())
             return getValue();
-        const double parsed = parse ? parse (text) : text.getDoubleValue();
+        const double parsed = parse ? parse (juce::String (*typed)) : *typed;
         return std::isfinite (parsed) ? parsed : getValue();
     };
 }

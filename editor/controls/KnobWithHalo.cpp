@@ -32,7 +32,8 @@ KnobWithHalo::KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juc
 
     addAndMakeVisible (slider);
     attachment = std::make_unique<SliderAttachment> (state, paramId, slider);
-    slider.keepValueOnNonFiniteText();
+    const auto* parameter = state.getParameter (paramId);
+    slider.readTypedValuesIn (parameter != nullptr ? parameter->getLabel() : juce::String());
 }
 
 void KnobWithHalo::attachHalo (juce::AudioProcessorValueTreeState& state, const juce::String& haloParamId,
