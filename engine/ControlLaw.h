@@ -64,6 +64,13 @@ struct TankControls
     float dampingHz = 8500.0f;
 };
 
+// With sync on, the first tap lands on half the subdivision and the second on the
+// subdivision, each held to its delay line's length; a tap turned down to this or
+// less stays off.
+inline constexpr float syncedTapOffSeconds = 0.001f;
+inline float syncedTap1Seconds (float syncSeconds) noexcept { return std::clamp (syncSeconds / 2.0f, 0.0f, 0.25f); }
+inline float syncedTap2Seconds (float syncSeconds) noexcept { return std::clamp (syncSeconds, 0.0f, 0.5f); }
+
 // One drift generator per destination; the first ten follow the global drift
 // speed, the sync-span drift keeps its own rate.
 enum class DriftSlot
@@ -208,14 +215,12 @@ inline TankControls ControlLaw::tankControls (const SmoothedControls& knobs, con
     out.delay1Seconds = knobs.delay1Seconds;
     out.delay2Seconds = knobs.delay2Seconds;
 
-    // Synced taps land on half the subdivision and on the subdivision; a tap
-    // turned fully down stays off.
     if (block.sync)
     {
-        if (knobs.delay1Seconds > 0.001f)
-            out.delay1Seconds = std::clamp (block.syncSeconds / 2.0f, 0.0f, 0.25f);
-        if (knobs.delay2Seconds > 0.001f)
-            out.delay2Seconds = std::clamp (block.syncSeconds, 0.0f, 0.5f);
+        if (knobs.delay1Seconds > syncedTapOffSeconds)
+            out.delay1Seconds = syncedTap1Seconds (block.syncSeconds);
+        if (knobs.delay2Seconds > syncedTapOffSeconds)
+            out.delay2Seconds = syncedTap2Seconds (block.syncSeconds);
     }
 
     // Short taps still wander audibly: the depth never falls below 35 / 60 ms.

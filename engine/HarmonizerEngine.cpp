@@ -38,15 +38,6 @@ float percent (float value) noexcept { return value * 0.01f; }
 
 float milliseconds (float value) noexcept { return value * 0.001f; }
 
-// Snaps to the nearest equal-tempered semitone; halves round away from zero.
-float snappedRatio (float ratio, bool snap) noexcept
-{
-    if (! snap)
-        return ratio;
-    const float semitones = std::round (12.0f * std::log2 (std::max (ratio, 0.25f)));
-    return std::exp2 (semitones / 12.0f);
-}
-
 float sanitizedTempo (double bpm) noexcept
 {
     if (! (bpm > 0.0) || ! std::isfinite (bpm))
@@ -72,6 +63,19 @@ float HarmonizerEngine::subdivisionBeats (int index) noexcept
 {
     static constexpr std::array<float, 6> beats { 0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f };
     return beats[(size_t) std::clamp (index, 0, 5)];
+}
+
+float HarmonizerEngine::syncSeconds (double bpm, int subdivisionIndex) noexcept
+{
+    return (60.0f / sanitizedTempo (bpm)) * subdivisionBeats (subdivisionIndex);
+}
+
+float HarmonizerEngine::snappedRatio (float ratio, bool snap) noexcept
+{
+    if (! snap)
+        return ratio;
+    const float semitones = std::round (12.0f * std::log2 (std::max (ratio, 0.25f)));
+    return std::exp2 (semitones / 12.0f);
 }
 
 void HarmonizerEngine::prepare (double hostSampleRate)
@@ -150,7 +154,7 @@ BlockControls HarmonizerEngine::takeBlock (const BlockValues& v, double bpm) noe
     block.sync = isOn (v[masterClockSync]);
     block.detuneSpread = isOn (v[detuneSpread]);
     block.envModDestination = std::clamp (truncatedIndex (v[envModDest]), 0, 2);
-    block.syncSeconds = (60.0f / sanitizedTempo (bpm)) * subdivisionBeats (truncatedIndex (v[syncSubdiv]));
+    block.syncSeconds = syncSeconds (bpm, truncatedIndex (v[syncSubdiv]));
     block.dampingHz = v[fbDampHz];
 
     setSmootherTargets (v);

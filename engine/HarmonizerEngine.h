@@ -35,6 +35,14 @@ public:
     // The beats of a sync subdivision index (clamped to 0..5).
     static float subdivisionBeats (int index) noexcept;
 
+    // The length of a sync subdivision at a host tempo; an unusable tempo counts as 120
+    // beats per minute, and any other is held to 30..300.
+    static float syncSeconds (double bpm, int subdivisionIndex) noexcept;
+
+    // The shift ratio that sounds for a ratio setting: with snap on, the nearest
+    // equal-tempered semitone, halves rounded away from zero.
+    static float snappedRatio (float ratio, bool snap) noexcept;
+
     // The parameters in the order the engine reads them each block.
     enum Param
     {

@@ -74,7 +74,9 @@ void OrrelinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (int channel = getTotalNumInputChannels(); channel < lastChannel; ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    engine.process (buffer, apvts, currentTempo());
+    const double tempo = currentTempo();
+    tempoInUse.store (tempo, std::memory_order_relaxed);
+    engine.process (buffer, apvts, tempo);
 }
 
 double OrrelinAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }

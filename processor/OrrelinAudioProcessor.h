@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <optional>
 
 namespace orrelin
@@ -23,6 +24,9 @@ public:
 
     // The tempo the engine gets: the host's when it is a usable number, else 120.
     static double tempoFromHost (std::optional<double> hostBpm) noexcept;
+
+    // The tempo the last audio block ran at, for the editor's readouts of synced times.
+    double getTempoInUse() const noexcept { return tempoInUse.load (std::memory_order_relaxed); }
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -63,6 +67,8 @@ private:
 
     int currentProgram = 0;
     std::optional<juce::Point<int>> editorSize;
+    std::atomic<double> tempoInUse { tempoFromHost ({}) };
+    static_assert (std::atomic<double>::is_always_lock_free, "the audio thread publishes the tempo without a lock");
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrrelinAudioProcessor)
 };
