@@ -145,6 +145,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
     panel.addAndMakeVisible (envVcaButton);
     breatheOnAttachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, ids::fbBreatheOn, envVcaButton);
     updateBreathingKnob();
+    showSyncedDelays();
     advanceAnimations (juce::Time::getMillisecondCounterHiRes());
 
     setResizable (true, true);
@@ -272,6 +273,24 @@ void OrrelinAudioProcessorEditor::syncBreathingKnob()
         updateBreathingKnob();
 }
 
+// With HOST SYNC on, the taps follow the tempo and not their knobs: their value boxes
+// show the delay that applies, as the engine works it out from the same values.
+void OrrelinAudioProcessorEditor::showSyncedDelays()
+{
+    const auto plain = [this] (const char* id) { return audioProcessor.apvts.getRawParameterValue (id)->load(); };
+    const bool sync = plain (ids::masterClockSync) > 0.5f;
+    const auto seconds = HarmonizerEngine::syncSeconds (audioProcessor.getTempoInUse(), (int) plain (ids::syncSubdiv));
+
+    const auto show = [&] (KnobWithHalo* knob, const char* id, float tapSeconds)
+    {
+        const bool tapOn = plain (id) > syncedTapOffSeconds * 1000.0f;
+        if (knob != nullptr)
+            knob->slider.showInPlaceOfValue (sync && tapOn ? "SYNC " + juce::String (tapSeconds * 1000.0f, 1) : juce::String());
+    };
+    show (delay1Knob.get(), ids::delay1Ms, syncedTap1Seconds (seconds));
+    show (delay2Knob.get(), ids::delay2Ms, syncedTap2Seconds (seconds));
+}
+
 //==============================================================================
 void OrrelinAudioProcessorEditor::resized()
 {
@@ -318,6 +337,7 @@ void OrrelinAudioProcessorEditor::timerCallback()
     advanceAnimations (juce::Time::getMillisecondCounterHiRes());
     syncPresetBox();
     syncBreathingKnob();
+    showSyncedDelays();
 }
 
 // The panel keeps its picture between frames; of what moves with the clock alone, only

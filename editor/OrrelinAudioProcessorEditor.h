@@ -117,6 +117,11 @@ public:
         // The editable box that shows the value; null without a text box.
         juce::Label* valueBox() const;
 
+        // While the text is not empty, the value box shows it, read-only, in place of the
+        // value: for a knob that something else overrules.
+        void showInPlaceOfValue (const juce::String& text);
+        juce::String getTextFromValue (double value) override;
+
         // Reads the value box's text as readTypedValue does, in the parameter's unit; text
         // that reads as no number keeps the current value. Call after the attachment exists.
         void readTypedValuesIn (const juce::String& unit);
@@ -128,6 +133,7 @@ public:
         // the text-box style is set, usually before the slider has a parent whose
         // look-and-feel it would inherit, and builds it again only on a look-and-feel change.
         const juce::LookAndFeel* valueBoxLookAndFeel = nullptr;
+        juce::String textInPlaceOfValue;
     };
 
     //==============================================================================
@@ -175,7 +181,8 @@ public:
     public:
         explicit ConcentricPitchComponent (juce::AudioProcessorValueTreeState& state);
 
-        static juce::String ratioReadoutText (float ratio);
+        // The ratio that sounds and its interval: whole semitones when snapped.
+        static juce::String ratioReadoutText (float ratio, bool snap);
         static juce::String detuneReadoutText (float detuneCents, float haloPercent);
 
         void resized() override;
@@ -202,6 +209,8 @@ public:
         std::unique_ptr<SliderAttachment> haloAttachment;
         std::unique_ptr<SliderAttachment> ratioAttachment;
         std::unique_ptr<SliderAttachment> detuneAttachment;
+        bool snapOn = false;
+        std::unique_ptr<juce::ParameterAttachment> snapAttachment;
     };
 
     //==============================================================================
@@ -326,6 +335,7 @@ private:
                        const char* paramId, std::unique_ptr<ComboBoxAttachment>& attachment);
     void updateBreathingKnob();
     void syncBreathingKnob();
+    void showSyncedDelays();
     void advanceAnimations (double clockMs);
 
     OrrelinAudioProcessor& audioProcessor;

@@ -1,6 +1,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
 #include "editor/DialGeometry.h"
+#include "engine/HarmonizerEngine.h"
 
 #include "engine/ParameterIds.h"
 
@@ -17,6 +18,11 @@ namespace
 juce::String signedFixed (float value, int decimals)
 {
     return juce::String (value >= 0.0f ? "+" : "") + juce::String (value, decimals);
+}
+
+juce::String signedWhole (int value)
+{
+    return juce::String (value >= 0 ? "+" : "") + juce::String (value);
 }
 
 void styleLabel (juce::Label& label, const juce::Font& font, juce::uint32 colour)
@@ -74,6 +80,16 @@ ConcentricPitchComponent::ConcentricPitchComponent (juce::AudioProcessorValueTre
         repaint();
     };
 
+    if (auto* snap = state.getParameter (ids::semitoneSnap))
+    {
+        snapAttachment = std::make_unique<juce::ParameterAttachment> (*snap, [this] (float value)
+        {
+            snapOn = value > 0.5f;
+            updateReadouts();
+        });
+        snapAttachment->sendInitialUpdate();
+    }
+
     showHaloOnDetuneKnob();
     updateReadouts();
 }
@@ -98,10 +114,14 @@ void ConcentricPitchComponent::showHaloOnDetuneKnob()
     detuneKnob.getProperties().set (sliderKeys::haloVal, (double) (float) haloRing.getValue());
 }
 
-juce::String ConcentricPitchComponent::ratioReadoutText (float ratio)
+// Snapped, the shifter plays a whole number of semitones: the readout shows that ratio
+// and that interval, not the ring's setting.
+juce::String ConcentricPitchComponent::ratioReadoutText (float ratio, bool snap)
 {
-    const auto semitones = 12.0f * std::log2 (std::max (ratio, 0.25f));
-    return "RATIO: " + juce::String (ratio, 3) + " (" + signedFixed (semitones, 2) + " st)";
+    const auto heard = HarmonizerEngine::snappedRatio (ratio, snap);
+    const auto semitones = 12.0f * std::log2 (std::max (heard, 0.25f));
+    const auto interval = snap ? signedWhole ((int) std::round (semitones)) : signedFixed (semitones, 2);
+    return "RATIO: " + juce::String (heard, 3) + " (" + interval + " st)";
 }
 
 juce::String ConcentricPitchComponent::detuneReadoutText (float detuneCents, float haloPercent)
@@ -112,7 +132,7 @@ juce::String ConcentricPitchComponent::detuneReadoutText (float detuneCents, flo
 
 void ConcentricPitchComponent::updateReadouts()
 {
-    ratioLabel.setText (ratioReadoutText ((float) ratioRing.getValue()), juce::dontSendNotification);
+    ratioLabel.setText (ratioReadoutText ((float) ratioRing.getValue(), snapOn), juce::dontSendNotification);
     detuneLabel.setText (detuneReadoutText ((float) detuneKnob.getValue(), (float) haloRing.getValue()),
                          juce::dontSendNotification);
 }

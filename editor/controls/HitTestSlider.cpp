@@ -88,6 +88,20 @@ void HitTestSlider::setTooltip (const juce::String& newTooltip)
         box->setTooltip (newTooltip);
 }
 
+void HitTestSlider::showInPlaceOfValue (const juce::String& text)
+{
+    if (text == textInPlaceOfValue)
+        return;
+    textInPlaceOfValue = text;
+    setTextBoxIsEditable (text.isEmpty());
+    updateText();
+}
+
+juce::String HitTestSlider::getTextFromValue (double value)
+{
+    return textInPlaceOfValue.isNotEmpty() ? textInPlaceOfValue : juce::Slider::getTextFromValue (value);
+}
+
 juce::Label* HitTestSlider::valueBox() const
 {
     for (auto* child : getChildren())

@@ -97,7 +97,19 @@ TEST (ConcentricPitch, ReadoutsShowRatioSemitonesDetuneAndHaloCents)
         { 0.2f, "RATIO: 0.200 (-24.00 st)" },
     };
     for (const auto& [ratio, text] : ratios)
-        EXPECT_EQ (Pitch::ratioReadoutText (ratio), text);
+        EXPECT_EQ (Pitch::ratioReadoutText (ratio, false), text);
+
+    // Snapped, the readout shows the ratio and the whole semitones the shifter plays.
+    const std::pair<float, const char*> snapped[] {
+        { 1.152f, "RATIO: 1.122 (+2 st)" },
+        { 1.0f, "RATIO: 1.000 (+0 st)" },
+        { 0.99f, "RATIO: 1.000 (+0 st)" },
+        { 0.7f, "RATIO: 0.707 (-6 st)" },
+        { 2.0f, "RATIO: 2.000 (+12 st)" },
+        { 0.5f, "RATIO: 0.500 (-12 st)" },
+    };
+    for (const auto& [ratio, text] : snapped)
+        EXPECT_EQ (Pitch::ratioReadoutText (ratio, true), text);
 
     struct DetuneCase
     {
@@ -126,6 +138,13 @@ TEST (ConcentricPitch, HostChangesReachReadoutsAndTheInnerHalo)
 
     stage.setFromHost (ids::pitchRatio, 2.0f);
     EXPECT_EQ (pitch.ratioLabel.getText(), "RATIO: 2.000 (+12.00 st)");
+
+    stage.setFromHost (ids::pitchRatio, 1.152f);
+    EXPECT_EQ (pitch.ratioLabel.getText(), "RATIO: 1.152 (+2.45 st)");
+    stage.setFromHost (ids::semitoneSnap, 1.0f);
+    EXPECT_EQ (pitch.ratioLabel.getText(), "RATIO: 1.122 (+2 st)") << "snap switched on by the host";
+    stage.setFromHost (ids::semitoneSnap, 0.0f);
+    stage.setFromHost (ids::pitchRatio, 2.0f);
 
     stage.setFromHost (ids::fineDetune, -12.3f);
     EXPECT_EQ (pitch.detuneLabel.getText(), "DETUNE: -12.3 ct | HALO: +0.0 ct");

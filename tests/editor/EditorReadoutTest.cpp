@@ -1,0 +1,105 @@
+// The editor's readouts tell what is heard: with HOST SYNC on, the delay knobs' value
+// boxes show the delay the tempo sets, not their own setting.
+
+#include "EditorProbe.h"
+#include "EditorTestSupport.h"
+
+#include "engine/ParameterIds.h"
+
+namespace
+{
+using namespace orrelin;
+using namespace orrelin::test;
+
+struct FixedTempo : juce::AudioPlayHead
+{
+    double bpm = 120.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        return info;
+    }
+};
+
+struct SyncedEditor : ::testing::Test
+{
+    SyncedEditor()
+    {
+        host.processor.setPlayHead (&tempo);
+        host.processor.prepareToPlay (48000.0, 256);
+        host.setFromHost (ids::delay1Ms, 100.0f);
+        host.setFromHost (ids::delay2Ms, 200.0f);
+    }
+
+    ~SyncedEditor() override { host.processor.setPlayHead (nullptr); }
+
+    // One audio block at the play head's tempo, then one editor frame.
+    void playAndShow()
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        host.processor.processBlock (buffer, midi);
+        editor.timerCallback();
+    }
+
+    juce::String box (Editor::KnobWithHalo& knob) { return knob.slider.valueBox()->getText(); }
+
+    FixedTempo tempo;
+    ParameterHost host;
+    OrrelinAudioProcessorEditor editor { host.processor };
+    Editor::KnobWithHalo& delay1 = *EditorProbe (editor).knobs()[10];
+    Editor::KnobWithHalo& delay2 = *EditorProbe (editor).knobs()[11];
+};
+
+TEST_F (SyncedEditor, DelayBoxesShowTheirKnobsWhileSyncIsOff)
+{
+    playAndShow();
+    EXPECT_EQ (box (delay1), "100.0");
+    EXPECT_EQ (box (delay2), "200.0");
+    EXPECT_TRUE (delay1.slider.valueBox()->isEditable());
+}
+
+TEST_F (SyncedEditor, DelayBoxesShowTheDelayTheTempoSets)
+{
+    struct Case
+    {
+        double bpm;
+        float subdivision;
+        const char *first, *second;
+    };
+    const Case cases[] {
+        { 120.0, 3.0f, "SYNC 250.0", "SYNC 500.0" }, // a quarter at 120: the taps play 1/8 and 1/4
+        { 90.0, 2.0f, "SYNC 166.7", "SYNC 333.3" },
+        { 60.0, 3.0f, "SYNC 250.0", "SYNC 500.0" }, // held to the delay lines' lengths
+        { 500.0, 0.0f, "SYNC 12.5", "SYNC 25.0" },  // a 1/32 at the tempo held to 300
+    };
+
+    host.setFromHost (ids::masterClockSync, 1.0f);
+    for (const auto& c : cases)
+    {
+        tempo.bpm = c.bpm;
+        host.setFromHost (ids::syncSubdiv, c.subdivision);
+        playAndShow();
+        EXPECT_EQ (box (delay1), c.first) << c.bpm << " bpm";
+        EXPECT_EQ (box (delay2), c.second) << c.bpm << " bpm";
+        EXPECT_FALSE (delay1.slider.valueBox()->isEditable()) << "the tempo rules the box";
+    }
+
+    host.setFromHost (ids::masterClockSync, 0.0f);
+    playAndShow();
+    EXPECT_EQ (box (delay1), "100.0");
+    EXPECT_TRUE (delay1.slider.valueBox()->isEditable());
+}
+
+TEST_F (SyncedEditor, ATapTurnedDownStaysOffAndShowsItsKnob)
+{
+    host.setFromHost (ids::masterClockSync, 1.0f);
+    host.setFromHost (ids::delay2Ms, 0.0f);
+    playAndShow();
+    EXPECT_EQ (box (delay1), "SYNC 125.0");
+    EXPECT_EQ (box (delay2), "0.0");
+}
+} // namespace
