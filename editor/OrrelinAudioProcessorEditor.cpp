@@ -79,10 +79,14 @@ const Editor::KnobRow Editor::knobRows[] {
 };
 
 OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor), audioProcessor (processor)
+    : juce::AudioProcessorEditor (processor), audioProcessor (processor),
+      presetMenu (processor.presetSession, presetDialogs, processor.getNumPrograms(),
+                  [&processor] (int index) { return processor.getProgramName (index); })
 {
     modLabel.setText ("MOD", juce::dontSendNotification);
     setLookAndFeel (&editorLookAndFeel);
+    // Clicks anywhere give the editor the keyboard, for undo and redo.
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (panel);
 
     buildPresetBar();
@@ -150,7 +154,9 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
 
     setResizable (true, true);
     setResizeLimits (1020, 500, 1920, 960);
-    setSize (1280, 580);
+    sizeAtOpening = openingSize();
+    setSize (sizeAtOpening.x, sizeAtOpening.y);
+    isOpen = true;
     startTimer (33);
 }
 
@@ -197,67 +203,6 @@ void OrrelinAudioProcessorEditor::addChoiceBox (juce::ComboBox& box, const juce:
 }
 
 //==============================================================================
-void OrrelinAudioProcessorEditor::buildPresetBar()
-{
-    const auto& presets = OrrelinAudioProcessor::getFactoryPresets();
-    for (size_t i = 0; i < presets.size(); ++i)
-        if (presets[i].name.isNotEmpty())
-            presetBox.addItem (presets[i].name, (int) i + 1);
-
-    lastShownProgram = audioProcessor.getCurrentProgram();
-    presetBox.setSelectedItemIndex (lastShownProgram, juce::dontSendNotification);
-    presetBox.setTooltip ("Factory Presets: Select from 12 curated sweet spots and experimental sound designs.");
-    presetBox.onChange = [this] { selectProgramFromBox(); };
-
-    prevPresetButton.setTooltip ("Previous Preset");
-    nextPresetButton.setTooltip ("Next Preset");
-    prevPresetButton.onClick = [this] { stepProgram (-1); };
-    nextPresetButton.onClick = [this] { stepProgram (+1); };
-
-    panel.addAndMakeVisible (prevPresetButton);
-    panel.addAndMakeVisible (presetBox);
-    panel.addAndMakeVisible (nextPresetButton);
-}
-
-int OrrelinAudioProcessorEditor::steppedProgram (int current, int count, int direction) noexcept
-{
-    if (count < 1)
-        return -1;
-    if (! juce::isPositiveAndBelow (current, count))
-        return direction > 0 ? 0 : count - 1;
-    return (current + count + (direction > 0 ? 1 : -1)) % count;
-}
-
-// Steps apply at once: an asynchronous selection could be undone by a timer
-// tick before its callback runs.
-void OrrelinAudioProcessorEditor::stepProgram (int direction)
-{
-    const int target = steppedProgram (audioProcessor.getCurrentProgram(), audioProcessor.getNumPrograms(), direction);
-    if (target < 0)
-        return;
-    audioProcessor.setCurrentProgram (target);
-    lastShownProgram = target;
-    presetBox.setSelectedItemIndex (target, juce::dontSendNotification);
-}
-
-void OrrelinAudioProcessorEditor::selectProgramFromBox()
-{
-    const int chosen = presetBox.getSelectedItemIndex();
-    if (chosen < 0 || chosen == audioProcessor.getCurrentProgram())
-        return;
-    audioProcessor.setCurrentProgram (chosen);
-}
-
-void OrrelinAudioProcessorEditor::syncPresetBox()
-{
-    const int current = audioProcessor.getCurrentProgram();
-    if (current == lastShownProgram)
-        return;
-    lastShownProgram = current;
-    presetBox.setSelectedItemIndex (current, juce::dontSendNotification);
-}
-
-//==============================================================================
 void OrrelinAudioProcessorEditor::updateBreathingKnob()
 {
     const bool on = envVcaButton.getToggleState();
@@ -294,6 +239,7 @@ void OrrelinAudioProcessorEditor::showSyncedDelays()
 //==============================================================================
 void OrrelinAudioProcessorEditor::resized()
 {
+    rememberSize();
     panel.setBounds (getLocalBounds());
     const auto l = EditorLayout::forSize (getWidth(), getHeight());
 

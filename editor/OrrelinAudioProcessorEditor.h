@@ -2,6 +2,7 @@
 
 #include "editor/FrontPanel.h"
 #include "editor/KeptOutlines.h"
+#include "editor/PresetMenu.h"
 #include "processor/OrrelinAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -311,10 +312,7 @@ public:
 
     void resized() override;
     void timerCallback() override;
-
-    // Where a step button goes from `current` among `count` programs; -1 when
-    // there is nowhere to go. An index outside the table steps in from its ends.
-    static int steppedProgram (int current, int count, int direction) noexcept;
+    bool keyPressed (const juce::KeyPress& key) override; // undo and redo
 
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -327,7 +325,10 @@ private:
     void buildPresetBar();
     void stepProgram (int direction);
     void selectProgramFromBox();
+    void showPresetMenu();
     void syncPresetBox();
+    void rememberSize();
+    juce::Point<int> openingSize() const;
     void addKnob (KnobPointer OrrelinAudioProcessorEditor::*member);
     void addToggle (juce::ToggleButton& button, const juce::String& tooltip, const char* paramId,
                     std::unique_ptr<ButtonAttachment>& attachment);
@@ -345,7 +346,7 @@ private:
     FrontPanel panel;
 
     juce::TextButton prevPresetButton { "<" };
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     juce::TextButton nextPresetButton { ">" };
     juce::ToggleButton hostSyncButton { "HOST SYNC" };
     juce::ComboBox subdivisionBox;
@@ -379,9 +380,28 @@ private:
 
     std::int32_t displayDriftSpeedIndex = 1;
 
-    // The program the preset box last showed: the box is re-selected only when
-    // the processor's program moves, so a pending choice is never undone.
-    int lastShownProgram = 0;
+    AlertWindowDialogs presetDialogs { *this };
+    PresetMenu presetMenu;
+
+    // What the preset box last showed: the box is set again only when this moves,
+    // so a pending choice is never undone.
+    struct ShownEntry
+    {
+        int program = 0;
+        juce::String name;
+        bool modified = false;
+        bool operator== (const ShownEntry& other) const
+        {
+            return program == other.program && name == other.name && modified == other.modified;
+        }
+    } lastShown;
+
+    ParameterChangeWatcher parameterWatcher { audioProcessor, [this] { syncPresetBox(); } };
+
+    // The size the editor opened at; a size the musician gives it differs from it
+    // and is kept with the processor's state.
+    juce::Point<int> sizeAtOpening;
+    bool isOpen = false;
 
     friend struct EditorProbe;
 

@@ -18,6 +18,7 @@ struct EditorProbe
     juce::ComboBox& presetBox() { return editor.presetBox; }
     juce::TextButton& prev() { return editor.prevPresetButton; }
     juce::TextButton& next() { return editor.nextPresetButton; }
+    PresetMenu& presetMenu() { return editor.presetMenu; }
     juce::ToggleButton& envVca() { return editor.envVcaButton; }
     OrrelinAudioProcessorEditor::KnobWithHalo& breatheKnob() { return *editor.breatheDepthKnob; }
     OrrelinAudioProcessorEditor::SpliceScopeComponent& scope() { return *editor.spliceScope; }

@@ -2,6 +2,7 @@
 #include "processor/OrrelinAudioProcessor.h"
 #include "processor/StatePersistence.h"
 #include "support/EngineFixtures.h"
+#include "support/TemporaryDataHome.h"
 
 #include <gtest/gtest.h>
 
@@ -39,21 +40,8 @@ void loadState (OrrelinAudioProcessor& processor, const juce::MemoryBlock& block
 class PresetSessionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        savedDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        dataHome = juce::File::createTempFile ("orrelin-session");
-        ASSERT_TRUE (dataHome.createDirectory());
-        setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
-        processor = std::make_unique<OrrelinAudioProcessor>();
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        dataHome.deleteRecursively();
-        setenv ("XDG_DATA_HOME", savedDataHome.toRawUTF8(), 1);
-    }
+    void SetUp() override { processor = std::make_unique<OrrelinAudioProcessor>(); }
+    void TearDown() override { processor.reset(); }
 
     PresetSession& session() { return processor->presetSession; }
 
@@ -65,16 +53,13 @@ protected:
         return names;
     }
 
-    juce::String dataHomeText() const { return dataHome.getFullPathName(); }
-
-    juce::String savedDataHome;
-    juce::File dataHome;
+    TemporaryDataHome dataHome;
     std::unique_ptr<OrrelinAudioProcessor> processor;
 };
 
 TEST_F (PresetSessionTest, PresetsLiveInTheDataHomesOrrelinFolder)
 {
-    EXPECT_EQ (session().store().folder(), dataHome.getChildFile ("Orrelin/Presets"));
+    EXPECT_EQ (session().store().folder(), dataHome.presetFolder());
 }
 
 //==============================================================================

@@ -1,0 +1,125 @@
+// The editor's preset bar, undo keys and remembered size: what ties the window
+// to the processor's preset session.
+
+#include "editor/OrrelinAudioProcessorEditor.h"
+
+namespace orrelin
+{
+namespace
+{
+constexpr int defaultWidth = 1280, defaultHeight = 580;
+constexpr int minimumWidth = 1020, minimumHeight = 500, maximumWidth = 1920, maximumHeight = 960;
+
+// Shown after the name while the sound differs from the program or preset.
+const juce::String modifiedMark = " *";
+} // namespace
+
+void OrrelinAudioProcessorEditor::buildPresetBar()
+{
+    const auto& presets = OrrelinAudioProcessor::getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name.isNotEmpty())
+            presetBox.addItem (presets[i].name, (int) i + 1);
+
+    lastShown.program = -1; // so that the first synchronisation shows the entry
+    syncPresetBox();
+    presetBox.setTooltip ("Factory Presets: Select from 12 curated sweet spots and experimental sound designs.");
+    presetBox.onChange = [this] { selectProgramFromBox(); };
+    presetBox.onMenuRequest = [this] { showPresetMenu(); };
+
+    prevPresetButton.setTooltip ("Previous Preset");
+    nextPresetButton.setTooltip ("Next Preset");
+    prevPresetButton.onClick = [this] { stepProgram (-1); };
+    nextPresetButton.onClick = [this] { stepProgram (+1); };
+
+    panel.addAndMakeVisible (prevPresetButton);
+    panel.addAndMakeVisible (presetBox);
+    panel.addAndMakeVisible (nextPresetButton);
+}
+
+// Steps apply at once: an asynchronous selection could be undone by a timer
+// tick before its callback runs.
+void OrrelinAudioProcessorEditor::stepProgram (int direction)
+{
+    audioProcessor.presetSession.step (direction);
+    syncPresetBox();
+}
+
+// The box's own selection (its arrow keys, or a selection made in code): a new
+// factory program is loaded; the one already current sends nothing.
+void OrrelinAudioProcessorEditor::selectProgramFromBox()
+{
+    const int chosen = presetBox.getSelectedItemIndex();
+    if (chosen < 0 || chosen == audioProcessor.getCurrentProgram())
+        return;
+    audioProcessor.presetSession.chooseProgram (chosen);
+}
+
+void OrrelinAudioProcessorEditor::showPresetMenu()
+{
+    presetMenu.build().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetBox)
+                                                                 .withMinimumWidth (presetBox.getWidth()),
+                                      [safeThis = juce::Component::SafePointer<OrrelinAudioProcessorEditor> (this)] (int itemId)
+                                      {
+                                          if (safeThis == nullptr)
+                                              return;
+                                          safeThis->presetBox.hidePopup();
+                                          safeThis->presetMenu.choose (itemId);
+                                          safeThis->syncPresetBox();
+                                      });
+}
+
+// A factory program as it stands shows as the box's selected item; a user preset,
+// or anything modified, as the box's text with the mark.
+void OrrelinAudioProcessorEditor::syncPresetBox()
+{
+    const auto& session = audioProcessor.presetSession;
+    const ShownEntry now { audioProcessor.getCurrentProgram(), session.shownName(), session.isModified() };
+    if (now == lastShown)
+        return;
+    lastShown = now;
+
+    if (session.isUserPresetShown() || now.modified)
+        presetBox.setText (now.name + (now.modified ? modifiedMark : juce::String()), juce::dontSendNotification);
+    else
+        presetBox.setSelectedItemIndex (now.program, juce::dontSendNotification);
+}
+
+bool OrrelinAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    auto& session = audioProcessor.presetSession;
+
+    if (key == juce::KeyPress ('z', command, 0))
+        session.undo();
+    else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+        session.redo();
+    else
+        return false;
+
+    syncPresetBox();
+    return true;
+}
+
+//==============================================================================
+juce::Point<int> OrrelinAudioProcessorEditor::openingSize() const
+{
+    const auto remembered = audioProcessor.getEditorSize();
+    if (! remembered.has_value())
+        return { defaultWidth, defaultHeight };
+    return { juce::jlimit (minimumWidth, maximumWidth, remembered->x),
+             juce::jlimit (minimumHeight, maximumHeight, remembered->y) };
+}
+
+// Only a size other than the one the editor opened at is news: a host that
+// merely confirms the size adds nothing to the state.
+void OrrelinAudioProcessorEditor::rememberSize()
+{
+    if (! isOpen)
+        return;
+    const juce::Point<int> size (getWidth(), getHeight());
+    if (size != sizeAtOpening || audioProcessor.getEditorSize().has_value())
+        audioProcessor.setEditorSize (size);
+}
+} // namespace orrelin

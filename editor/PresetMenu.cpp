@@ -1,0 +1,246 @@
+#include "editor/PresetMenu.h"
+
+namespace orrelin
+{
+namespace
+{
+constexpr int acceptedButton = 1;
+
+juce::PopupMenu::Item menuItem (int id, const juce::String& text, bool enabled, bool ticked = false,
+                                const juce::String& keyText = {})
+{
+    juce::PopupMenu::Item item (text);
+    item.itemID = id;
+    item.isEnabled = enabled;
+    item.isTicked = ticked;
+    item.shortcutKeyDescription = keyText;
+    return item;
+}
+} // namespace
+
+//==============================================================================
+AlertWindowDialogs::AlertWindowDialogs (juce::Component& windowsAbove) : owner (windowsAbove) {}
+
+AlertWindowDialogs::~AlertWindowDialogs()
+{
+    *alive = false;
+    for (auto& window : openWindows)
+        if (window != nullptr)
+            window->exitModalState (0);
+}
+
+void AlertWindowDialogs::show (std::unique_ptr<juce::AlertWindow> window,
+                               std::function<void (juce::AlertWindow&, int)> onResult)
+{
+    auto* shown = window.release();
+    openWindows.emplace_back (shown);
+    // The window is deleted after the callback, which therefore may still read its fields.
+    shown->enterModalState (true,
+                            juce::ModalCallbackFunction::create ([shown, onResult = std::move (onResult), stillAlive = alive] (int result)
+                                                                 {
+                                                                     if (*stillAlive)
+                                                                         onResult (*shown, result);
+                                                                 }),
+                            true);
+}
+
+void AlertWindowDialogs::askForName (const juce::String& title, const juce::String& message,
+                                     const juce::String& initialName, const juce::String& confirmButton,
+                                     std::function<void (const juce::String&)> onName)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, &owner);
+    window->addTextEditor ("name", initialName);
+    window->addButton (confirmButton, acceptedButton, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    show (std::move (window), [onName = std::move (onName)] (juce::AlertWindow& answered, int result)
+          {
+              if (result == acceptedButton)
+                  onName (answered.getTextEditorContents ("name"));
+          });
+}
+
+void AlertWindowDialogs::confirm (const juce::String& title, const juce::String& message,
+                                  const juce::String& confirmButton, std::function<void()> onConfirmed)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::QuestionIcon, &owner);
+    window->addButton (confirmButton, acceptedButton, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    show (std::move (window), [onConfirmed = std::move (onConfirmed)] (juce::AlertWindow&, int result)
+          {
+              if (result == acceptedButton)
+                  onConfirmed();
+          });
+}
+
+void AlertWindowDialogs::tell (const juce::String& title, const juce::String& message)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon, &owner);
+    window->addButton ("OK", acceptedButton, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    show (std::move (window), [] (juce::AlertWindow&, int) {});
+}
+
+//==============================================================================
+PresetMenu::PresetMenu (PresetSession& sessionToUse, PresetDialogs& dialogsToUse, int numFactoryPrograms,
+                        std::function<juce::String (int)> programName)
+    : session (sessionToUse), dialogs (dialogsToUse), numPrograms (numFactoryPrograms),
+      programNameOf (std::move (programName))
+{
+}
+
+juce::String PresetMenu::undoKeyText()
+{
+    return juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons();
+}
+
+juce::String PresetMenu::redoKeyText()
+{
+    return juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)
+        .getTextDescriptionWithIcons();
+}
+
+juce::PopupMenu PresetMenu::build()
+{
+    listedPresets = session.userPresets();
+    const auto shownName = session.shownName();
+    const bool userPresetShown = session.isUserPresetShown();
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Factory programs");
+    for (int i = 0; i < numPrograms; ++i)
+        menu.addItem (menuItem (firstFactoryProgram + i, programNameOf (i), true,
+                                ! userPresetShown && programNameOf (i) == shownName));
+
+    menu.addSectionHeader ("User presets");
+    if (listedPresets.empty())
+        menu.addItem (menuItem (-1, "(none saved yet)", false));
+    for (size_t i = 0; i < listedPresets.size(); ++i)
+        menu.addItem (menuItem (firstUserPreset + (int) i, listedPresets[i].name, true,
+                                userPresetShown && listedPresets[i].name == shownName));
+
+    menu.addSeparator();
+    menu.addItem (menuItem (revertItem, "Revert to \"" + shownName + "\"", session.isModified()));
+    menu.addItem (menuItem (undoItem, "Undo", session.canUndo(), false, undoKeyText()));
+    menu.addItem (menuItem (redoItem, "Redo", session.canRedo(), false, redoKeyText()));
+    menu.addSeparator();
+    menu.addItem (menuItem (saveAsItem, juce::String::fromUTF8 ("Save preset as\xe2\x80\xa6"), true));
+    menu.addItem (menuItem (renameItem, juce::String::fromUTF8 ("Rename\xe2\x80\xa6"), userPresetShown));
+    menu.addItem (menuItem (deleteItem, juce::String::fromUTF8 ("Delete\xe2\x80\xa6"), userPresetShown));
+    menu.addItem (menuItem (showFolderItem, "Show preset folder", true));
+    return menu;
+}
+
+void PresetMenu::choose (int itemId)
+{
+    if (juce::isPositiveAndBelow (itemId - firstFactoryProgram, numPrograms))
+    {
+        session.chooseProgram (itemId - firstFactoryProgram);
+        return;
+    }
+
+    if (juce::isPositiveAndBelow (itemId - firstUserPreset, (int) listedPresets.size()))
+    {
+        const auto& name = listedPresets[(size_t) (itemId - firstUserPreset)].name;
+        // The preset on show, unchanged: loading it again would only send the same values.
+        if (session.isUserPresetShown() && session.shownName() == name && ! session.isModified())
+            return;
+        reportFailure ("Cannot load the preset", session.loadUserPreset (name));
+        return;
+    }
+
+    switch (itemId)
+    {
+        case revertItem: session.revert(); break;
+        case undoItem: session.undo(); break;
+        case redoItem: session.redo(); break;
+        case saveAsItem: saveAs(); break;
+        case renameItem: renameShown(); break;
+        case deleteItem: deleteShown(); break;
+        case showFolderItem: reportFailure ("Cannot show the preset folder", session.revealFolder()); break;
+        default: break;
+    }
+}
+
+void PresetMenu::reportFailure (const juce::String& title, const juce::Result& result)
+{
+    if (result.failed())
+        dialogs.tell (title, result.getErrorMessage());
+}
+
+void PresetMenu::saveAs()
+{
+    const auto suggestion = session.isUserPresetShown() ? session.shownName() : juce::String();
+    dialogs.askForName ("Save preset", "A name for the sound as it is now:", suggestion, "Save",
+                        [this] (const juce::String& typed)
+                        {
+                            const auto check = session.checkNewName (typed);
+                            if (check.validity.failed())
+                            {
+                                reportFailure ("Cannot save the preset", check.validity);
+                                return;
+                            }
+                            if (check.replaces.isEmpty())
+                            {
+                                saveUnder (typed);
+                                return;
+                            }
+                            dialogs.confirm ("Replace preset", "There is already a preset named " + check.replaces.quoted()
+                                                                   + ". Replace it with the sound as it is now?",
+                                             "Replace", [this, typed] { saveUnder (typed); });
+                        });
+}
+
+void PresetMenu::saveUnder (const juce::String& typedName)
+{
+    reportFailure ("Cannot save the preset", session.saveUserPreset (typedName));
+}
+
+void PresetMenu::renameShown()
+{
+    if (! session.isUserPresetShown())
+        return;
+    dialogs.askForName ("Rename preset", "A new name for " + session.shownName().quoted() + ":", session.shownName(),
+                        "Rename",
+                        [this] (const juce::String& typed)
+                        { reportFailure ("Cannot rename the preset", session.renameShownPreset (typed)); });
+}
+
+void PresetMenu::deleteShown()
+{
+    if (! session.isUserPresetShown())
+        return;
+    dialogs.confirm ("Delete preset", "Delete the preset " + session.shownName().quoted()
+                                          + "? Its file is removed from the preset folder.",
+                     "Delete", [this] { reportFailure ("Cannot delete the preset", session.deleteShownPreset()); });
+}
+
+//==============================================================================
+ParameterChangeWatcher::ParameterChangeWatcher (juce::AudioProcessor& processor, std::function<void()> onChange)
+    : watched (processor), onMessageThreadChange (std::move (onChange))
+{
+    for (auto* parameter : watched.getParameters())
+        parameter->addListener (this);
+}
+
+ParameterChangeWatcher::~ParameterChangeWatcher()
+{
+    for (auto* parameter : watched.getParameters())
+        parameter->removeListener (this);
+}
+
+void ParameterChangeWatcher::parameterValueChanged (int, float)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        onMessageThreadChange();
+}
+
+//==============================================================================
+void PresetBox::showPopup()
+{
+    if (onMenuRequest == nullptr)
+    {
+        juce::ComboBox::showPopup();
+        return;
+    }
+    onMenuRequest();
+}
+} // namespace orrelin
