@@ -23,6 +23,9 @@ constexpr std::array<const char*, HarmonizerEngine::paramCount> parameterIds {
 };
 
 constexpr float minimumSampleRate = 8000.0f;
+// Buffers are sized from the working rate: above this, a host's rate would only
+// cost memory (gigabytes at absurd rates), so the engine works as at this rate.
+constexpr float maximumSampleRate = 768000.0f;
 constexpr float defaultTempo = 120.0f;
 constexpr double shortRampSeconds = 0.045;
 constexpr double longRampSeconds = 0.06;
@@ -81,7 +84,8 @@ float HarmonizerEngine::snappedRatio (float ratio, bool snap) noexcept
 void HarmonizerEngine::prepare (double hostSampleRate)
 {
     const bool usableRate = std::isfinite (hostSampleRate) && hostSampleRate > 0.0;
-    sampleRate = usableRate ? std::max ((float) hostSampleRate, minimumSampleRate) : 48000.0f;
+    const double boundedRate = std::min (hostSampleRate, (double) maximumSampleRate);
+    sampleRate = usableRate ? std::max ((float) boundedRate, minimumSampleRate) : 48000.0f;
 
     inputStage.prepare (sampleRate);
     shifters[0].prepare (sampleRate, 0.25f, 0xa1b2c3d4e5f60718ull);
@@ -91,7 +95,7 @@ void HarmonizerEngine::prepare (double hostSampleRate)
     lastDriftSpeed = -1;
 
     // Ramps follow the host's own rate, even below the engine's working minimum.
-    const double rampRate = usableRate ? hostSampleRate : (double) sampleRate;
+    const double rampRate = usableRate ? boundedRate : (double) sampleRate;
     for (int i = 0; i < smootherCount; ++i)
     {
         const bool longRamp = i == spanS || i == delay1S || i == delay2S;

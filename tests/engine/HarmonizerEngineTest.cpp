@@ -228,6 +228,22 @@ TEST (HarmonizerEngine, SameSettingsAndInputGiveBitIdenticalOutput)
     EXPECT_TRUE (bitIdentical (a, EngineRig (busySettings).render (input, 97))) << "block size does not matter";
 }
 
+TEST (HarmonizerEngine, RatesAboveTheHighestSupportedWorkAsIt)
+{
+    // Buffers grow with the working rate; a host's absurd rate must not make the
+    // engine ask for gigabytes, so it sounds exactly as at 768 kHz.
+    const auto input = makeSignal (2, 20000, noise (0.5f));
+    const auto atHighest = EngineRig (busySettings, 768000.0).render (input, 256);
+
+    for (const double absurd : { 768001.0, 2147483647.0, 1.0e300 })
+    {
+        SCOPED_TRACE (absurd);
+        EngineRig rig (busySettings, absurd);
+        EXPECT_EQ (rig.engine.getSampleRate(), 768000.0f);
+        EXPECT_TRUE (bitIdentical (rig.render (input, 256), atHighest));
+    }
+}
+
 TEST (HarmonizerEngine, ResetSilencesTheAudioMemory)
 {
     EngineRig rig ({ { "feedback", 110 }, { "dry_wet", 100 } });

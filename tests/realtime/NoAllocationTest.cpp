@@ -12,11 +12,15 @@ namespace
 {
 std::atomic<bool> counting { false };
 std::atomic<long> allocations { 0 };
+std::atomic<long long> allocatedBytes { 0 };
 
 void* allocate (std::size_t size)
 {
     if (counting.load (std::memory_order_relaxed))
+    {
         allocations.fetch_add (1, std::memory_order_relaxed);
+        allocatedBytes.fetch_add ((long long) size, std::memory_order_relaxed);
+    }
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -84,5 +88,25 @@ TEST (AudioThread, TheCounterSeesAllocations)
     counting = false;
     delete probe;
     EXPECT_GT (allocations.load(), 0) << "otherwise the test above proves nothing";
+}
+
+// What prepare() asks for at a rate, in bytes.
+long long bytesToPrepareAt (double sampleRate)
+{
+    orrelin::HarmonizerEngine engine;
+    allocatedBytes = 0;
+    counting = true;
+    engine.prepare (sampleRate);
+    counting = false;
+    return allocatedBytes.load();
+}
+
+TEST (EngineMemory, StaysBoundedWhateverRateTheHostReports)
+{
+    const auto atHighest = bytesToPrepareAt (768000.0);
+    EXPECT_GT (bytesToPrepareAt (48000.0), 0) << "otherwise the bound proves nothing";
+    EXPECT_LT (atHighest, 64ll << 20);
+    for (const double absurd : { 1.0e6, 2147483647.0, 1.0e300 })
+        EXPECT_LE (bytesToPrepareAt (absurd), atHighest) << absurd;
 }
 } // namespace
