@@ -1,6 +1,7 @@
 // orrelin-render as a user meets it: one table of command lines, each with the
 // exit code, a piece of the message and what it must leave in its folder.
 
+#include "FolderContents.h"
 #include "RendererProcess.h"
 #include "SoundFiles.h"
 #include "processor/OrrelinAudioProcessor.h"
@@ -306,23 +307,6 @@ const std::vector<RenderCase>& renderCases()
           1, "argument 2 is not valid UTF-8 text", leavesEverythingAsItWas() },
     };
     return cases;
-}
-
-using FolderContents = std::map<juce::String, juce::MemoryBlock>;
-
-// Every file and folder, hidden ones included, so a left-over temporary shows.
-FolderContents contentsOf (const juce::File& folder)
-{
-    FolderContents contents;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
-    {
-        juce::MemoryBlock bytes;
-        if (entry.existsAsFile())
-            entry.loadFileAsData (bytes);
-        // Moved, not copied: JUCE copies an empty block with memcpy from a null pointer.
-        contents[entry.getRelativePathFrom (folder)] = std::move (bytes);
-    }
-    return contents;
 }
 
 juce::MemoryBlock stateOfProgram (int program)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,9 +58,11 @@ int RendererProcess::wait()
         return exitCode;
 
     int status = 0;
-    while (waitpid (pid, &status, 0) < 0)
+    struct rusage usage {};
+    while (wait4 (pid, &status, 0, &usage) < 0)
         if (errno != EINTR)
-            throw std::runtime_error ("waitpid failed");
+            throw std::runtime_error ("wait4 failed");
+    peakKiB = usage.ru_maxrss;
 
     exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     return exitCode;
@@ -84,6 +87,7 @@ RunResult runRenderer (const std::string& rendererPath, const std::vector<std::s
     {
         RendererProcess process (rendererPath, arguments, folder, transcriptPath);
         result.exitCode = process.wait();
+        result.peakMemoryKiB = process.peakMemoryKiB();
     }
 
     std::ifstream transcript (transcriptPath);

@@ -23,17 +23,22 @@ public:
     // Waits for the end; the exit code, or 128 + N after signal N.
     int wait();
 
+    // The most memory the process held at once, in KiB; known after wait().
+    long peakMemoryKiB() const { return peakKiB; }
+
     void sendSignal (int signalNumber);
 
 private:
     pid_t pid = -1;
     int exitCode = -1;
+    long peakKiB = 0;
 };
 
 struct RunResult
 {
     int exitCode = -1;
     std::string transcript; // stdout and stderr, interleaved
+    long peakMemoryKiB = 0;
 };
 
 // Runs the renderer to its end.

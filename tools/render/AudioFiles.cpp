@@ -2,12 +2,42 @@
 
 #include "Failure.h"
 #include "NumberText.h"
+#include "WavChunks.h"
+
+#include <algorithm>
+#include <iostream>
 
 namespace orrelin::render
 {
 namespace
 {
 constexpr int defaultFlacCompression = 5;
+// The least an AIFF file holds besides its audio: the FORM, COMM and SSND headers.
+constexpr juce::int64 smallestAiffHeader = 54;
+
+void warnAbout (const juce::String& name, const juce::String& warning)
+{
+    if (warning.isNotEmpty())
+        std::cerr << "orrelin-render: warning: " << name << " " << warning << std::endl;
+}
+
+// JUCE's AIFF reader believes the header's length; uncompressed audio cannot be
+// longer than the file's bytes allow. Compressed formats give no such bound.
+void limitToFileSize (juce::AudioFormatReader& reader, juce::int64 fileBytes, const juce::String& name)
+{
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+    if (reader.getFormatName() != juce::AiffAudioFormat().getFormatName() || bytesPerFrame <= 0)
+        return;
+
+    const auto framesHeld = std::max<juce::int64> (fileBytes - smallestAiffHeader, 0) / bytesPerFrame;
+    if (reader.lengthInSamples > framesHeld)
+    {
+        warnAbout (name, "claims " + formatNumber ((double) reader.lengthInSamples / reader.sampleRate)
+                             + " s of audio but holds at most " + formatNumber ((double) framesHeld / reader.sampleRate)
+                             + " s, as a file cut short does; rendering what it holds");
+        reader.lengthInSamples = framesHeld;
+    }
+}
 } // namespace
 
 juce::String OutputFormat::describe() const
@@ -15,6 +45,14 @@ juce::String OutputFormat::describe() const
     if (flac)
         return juce::String (bitDepth) + "-bit FLAC";
     return bitDepth == 32 ? juce::String ("32-bit float WAV") : juce::String (bitDepth) + "-bit WAV";
+}
+
+juce::int64 OutputFormat::largestSize (juce::int64 numFrames, int numChannels) const
+{
+    // Headers, and FLAC's frame headers on audio it cannot compress, stay within this.
+    constexpr juce::int64 overhead = 1 << 16;
+    const auto audioBytes = numFrames * numChannels * (bitDepth / 8);
+    return audioBytes + (flac ? audioBytes / 32 : 0) + overhead;
 }
 
 OutputFormat chooseOutputFormat (const juce::File& output, std::optional<int> bitDepth)
@@ -45,23 +83,32 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
         fail (unusableInput, name + " is a folder, not a sound file");
     if (! input.existsAsFile())
         fail (unusableInput, "cannot find the input " + name);
-    if (! input.hasReadAccess())
+
+    std::unique_ptr<juce::InputStream> stream = input.createInputStream();
+    if (! input.hasReadAccess() || stream == nullptr)
         fail (unusableInput, "cannot read the input " + name);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (const auto layout = readWavLayout (*stream, name))
+    {
+        warnAbout (name, layout->warning);
+        reader = createWavReader (std::move (stream), *layout);
+    }
+    else
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        reader.reset (formats.createReaderFor (input));
+    }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
     if (reader == nullptr)
         fail (unusableInput, name + " is not a sound file this tool reads (WAV, AIFF, FLAC or Ogg Vorbis)");
 
-    if (reader->numChannels != 1 && reader->numChannels != 2)
-        fail (unusableInput, name + " has " + juce::String (reader->numChannels)
-                                 + " channels; Orrelin takes mono or stereo");
-
-    if (reader->sampleRate <= 0.0)
-        fail (unusableInput, name + " gives no sample rate");
-
+    checkChannelCount ((int) reader->numChannels, name);
+    checkSampleRate (reader->sampleRate, name);
+    if (reader->lengthInSamples < 0)
+        fail (unusableInput, name + " gives a negative length");
+    limitToFileSize (*reader, input.getSize(), name);
     return reader;
 }
 

@@ -14,6 +14,9 @@ struct OutputFormat
     int bitDepth = 32; // 32 is floating point, WAV only
 
     juce::String describe() const;
+
+    // The most bytes a file of this many frames takes (FLAC: as if nothing compressed).
+    juce::int64 largestSize (juce::int64 numFrames, int numChannels) const;
 };
 
 // WAV (32-bit float unless asked otherwise) or FLAC (24-bit unless asked

@@ -11,13 +11,13 @@
 #include "Render.h"
 #include "Settings.h"
 #include "StateFiles.h"
+#include "StopSignals.h"
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
 #include <cmath>
-#include <csignal>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -25,18 +25,6 @@ namespace orrelin::render
 {
 namespace
 {
-std::atomic<int> stopSignal { 0 };
-
-extern "C" void noteStopSignal (int signalNumber) { stopSignal.store (signalNumber); }
-
-// Ctrl-C, a closed terminal or a kill end the render cleanly: the temporary file
-// is removed instead of being left half written.
-void watchForStopSignals()
-{
-    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
-        std::signal (signalNumber, noteStopSignal);
-}
-
 const char* const helpText = R"(
 INPUT is a WAV, AIFF, FLAC or Ogg Vorbis file, mono or stereo. It is rendered at
 its own sample rate and is never modified. OUTPUT must end in .wav or .flac and
@@ -71,10 +59,12 @@ Exit codes:
          does not parse or is out of range, an OUTPUT that is not .wav or .flac,
          an argument that is not UTF-8 text
   2      the input, the state file or the preset cannot be used: missing,
-         unreadable, not a sound file, more than two channels, or a state or
+         unreadable, not a sound file, a header that makes no sense, more than
+         two channels, a sample rate outside 8 kHz to 768 kHz, or a state or
          preset that loads nothing
   3      the output is refused or cannot be written: it exists (without
-         --force), it is the input, or its folder is missing or read-only
+         --force), it is the input, its folder is missing or read-only, or it
+         would not fit in the free space there
   128+N  stopped by signal N (130 for Ctrl-C); nothing is left behind
 Whenever the exit code is not 0, no existing file has been changed.)";
 
@@ -107,16 +97,16 @@ void renderFile (juce::AudioProcessor& processor, juce::AudioFormatReader& reade
     plan.blockSize = request.blockSize;
     plan.bpm = request.bpm;
 
+    const auto outputLength = reader.lengthInSamples + plan.tailSamples;
+    checkRoomFor (output, format.largestSize (outputLength, (int) reader.numChannels), "the output");
+
     PendingFile pending (output);
     {
         auto writer = createWriter (pending.openStream(), format, reader.sampleRate, (int) reader.numChannels);
         ProgressBar progress (! request.quiet);
-
-        if (! renderThrough (processor, reader, *writer, plan, progress, stopSignal))
-            fail (exitCodeAfterSignal (stopSignal.load()),
-                  "interrupted; " + output.getFullPathName().quoted() + " was not written");
+        renderThrough (processor, reader, *writer, plan, progress);
     }
-    checkWrittenLength (pending.file(), reader.lengthInSamples + plan.tailSamples);
+    checkWrittenLength (pending.file(), outputLength);
     pending.commit();
 
     if (! request.quiet)
@@ -279,17 +269,24 @@ int main (int argc, char* argv[])
 {
     using namespace orrelin::render;
 
+    endPromptlyOnStopSignals();
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
-    watchForStopSignals();
 
     juce::ConsoleApplication app;
     addCommands (app);
 
     return juce::ConsoleApplication::invokeCatchingFailures ([&]
     {
-        const auto arguments = argumentsVerbatim (argc, argv);
-        // Only the options choose the command: a file named "--help" after "--" is a file.
-        app.findCommand (optionPart (arguments), false)->command (arguments);
+        try
+        {
+            const auto arguments = argumentsVerbatim (argc, argv);
+            // Only the options choose the command: a file named "--help" after "--" is a file.
+            app.findCommand (optionPart (arguments), false)->command (arguments);
+        }
+        catch (const std::bad_alloc&)
+        {
+            fail (unusableInput, "not enough memory to render this input; nothing was written");
+        }
         return (int) success;
     });
 }

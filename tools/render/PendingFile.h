@@ -10,24 +10,45 @@ namespace orrelin::render
 // a file in a missing folder, or an existing file without --force.
 void checkDestination (const juce::File& destination, const juce::File& input, bool force);
 
+// Fails with outputRefused when `bytes` more would not fit on the destination's
+// file system.
+void checkRoomFor (const juce::File& destination, juce::int64 bytes, const juce::String& what);
+
 // A file written under a hidden name beside its destination and moved into
 // place only when complete, so a failed or interrupted run leaves no partial
-// file. Dropped without commit(), it removes what it wrote.
+// file. Dropped without commit(), it removes what it wrote; a stop signal
+// removes it too.
+//
+// The hidden name carries the writer's process id, and the writer holds an
+// exclusive lock (flock) on the file until it is done. A run killed outright
+// (SIGKILL, a crash) cannot remove it; the next one in the same folder does,
+// once no process holds its lock and the process it names has ended.
 class PendingFile
 {
 public:
-    explicit PendingFile (const juce::File& destination);
-
     // Fails with outputRefused when the folder cannot be written.
+    explicit PendingFile (const juce::File& destination);
+    ~PendingFile();
+
+    PendingFile (const PendingFile&) = delete;
+    PendingFile& operator= (const PendingFile&) = delete;
+
+    // Fails with outputRefused when it cannot be opened.
     std::unique_ptr<juce::FileOutputStream> openStream();
 
-    const juce::File& file() const { return temporary.getFile(); }
+    const juce::File& file() const { return temporary; }
 
     // Moves the finished file over the destination; fails with outputRefused.
     void commit();
 
 private:
     juce::File destination;
-    juce::TemporaryFile temporary;
+    juce::File temporary;
+    int lock = -1;
+    bool committed = false;
 };
+
+// Removes the hidden files that killed runs left in `folder`: only those owned by
+// this user, locked by no process, and named after a process that has ended.
+void removeAbandonedPendingFiles (const juce::File& folder);
 } // namespace orrelin::render

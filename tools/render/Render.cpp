@@ -50,9 +50,8 @@ void useChannelLayout (juce::AudioProcessor& processor, int numChannels)
         fail (unusableInput, "the plug-in does not take " + juce::String (numChannels) + " channels");
 }
 
-bool renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& reader,
-                    juce::AudioFormatWriter& writer, const RenderPlan& plan, ProgressBar& progress,
-                    const std::atomic<int>& stopSignal)
+void renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& reader,
+                    juce::AudioFormatWriter& writer, const RenderPlan& plan, ProgressBar& progress)
 {
     const int numChannels = (int) reader.numChannels;
     const juce::int64 inputLength = reader.lengthInSamples;
@@ -67,16 +66,9 @@ bool renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& re
 
     juce::AudioBuffer<float> block (numChannels, plan.blockSize);
     juce::MidiBuffer noMidi;
-    bool finished = true;
 
     for (juce::int64 position = 0; position < totalLength; position += plan.blockSize)
     {
-        if (stopSignal.load() != 0)
-        {
-            finished = false;
-            break;
-        }
-
         const int length = (int) juce::jmin ((juce::int64) plan.blockSize, totalLength - position);
         block.setSize (numChannels, length, false, false, true);
         block.clear();
@@ -97,6 +89,5 @@ bool renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& re
 
     processor.releaseResources();
     processor.setPlayHead (nullptr);
-    return finished;
 }
 } // namespace orrelin::render

@@ -5,7 +5,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
 #include <optional>
 
 namespace orrelin::render
@@ -20,10 +19,9 @@ struct RenderPlan
 
 // Prepares the processor for the reader's rate and channels (mono or stereo),
 // then plays the whole input and the tail through it in blocks into the writer.
-// Returns false when a signal number arrived in `stopSignal` before the end.
-bool renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& reader,
-                    juce::AudioFormatWriter& writer, const RenderPlan& plan, ProgressBar& progress,
-                    const std::atomic<int>& stopSignal);
+// Memory stays the same whatever the length: one block at a time.
+void renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& reader,
+                    juce::AudioFormatWriter& writer, const RenderPlan& plan, ProgressBar& progress);
 
 // Sets the processor's buses to the channel count; fails with unusableInput if
 // the plug-in refuses it.

@@ -1,0 +1,233 @@
+// Sound files whose headers lie, as truncated files and unfinished recordings do:
+// each one made from a good file by a single edit. The renderer must render what
+// the file really holds, or refuse it with a clear message; never believe a
+// header into hours of silence or gigabytes of memory, and never leave a file behind.
+
+#include "FolderContents.h"
+#include "RendererProcess.h"
+#include "SoundFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <unistd.h>
+
+namespace orrelin::test
+{
+namespace
+{
+constexpr double inputRate = 48000.0;
+constexpr int inputFrames = 24000; // 0.5 s
+constexpr int bytesPerFrame = 4;   // 16-bit stereo
+constexpr int tailFrames = 96000;  // the plug-in's 2 s tail
+constexpr int headerBytes = 44;
+// Half of the file: the header and half the audio, less half the header.
+constexpr int framesInHalf = ((headerBytes + inputFrames * bytesPerFrame) / 2 - headerBytes) / bytesPerFrame;
+// Far above a render's real needs (tens of MB, a few hundred under AddressSanitizer),
+// far below what believing these headers used to take (gigabytes).
+constexpr long memoryLimitKiB = 512 * 1024;
+
+// The canonical WAV header's fields, by their byte offsets.
+enum WavField
+{
+    riffSize = 4, formatId = 12, formatSize = 16, formatTag = 20, channelCount = 22, sampleRate = 24, blockAlign = 32,
+    bitsPerSample = 34, dataId = 36, dataSize = 40
+};
+
+using Edit = std::function<void (juce::MemoryBlock&)>;
+
+Edit setLittleEndian (WavField field, juce::uint32 value, int numBytes)
+{
+    return [=] (juce::MemoryBlock& bytes)
+    {
+        for (int i = 0; i < numBytes; ++i)
+            bytes[(size_t) field + (size_t) i] = (char) ((value >> (8 * i)) & 0xff);
+    };
+}
+
+Edit set32 (WavField field, juce::uint32 value) { return setLittleEndian (field, value, 4); }
+Edit set16 (WavField field, juce::uint16 value) { return setLittleEndian (field, value, 2); }
+
+Edit rename (WavField field, const char* id)
+{
+    return [=] (juce::MemoryBlock& bytes) { std::memcpy (static_cast<char*> (bytes.getData()) + field, id, 4); };
+}
+
+Edit cutTo (double fraction)
+{
+    return [=] (juce::MemoryBlock& bytes) { bytes.setSize ((size_t) ((double) bytes.getSize() * fraction)); };
+}
+
+constexpr int refused = -1;
+constexpr int atMostTheGoodLength = -2;
+
+struct DamagedCase
+{
+    const char* name;
+    const char* goodFile;
+    Edit edit;
+    int exitCode;
+    const char* message;
+    int outputFrames; // or refused: nothing may be written
+};
+
+void PrintTo (const DamagedCase& row, std::ostream* out) { *out << row.name; }
+
+const std::vector<DamagedCase>& damagedCases()
+{
+    static const std::vector<DamagedCase> cases {
+        // What a file holds is rendered, whatever its header claims.
+        { "DataSizeTooLarge", "good.wav", set32 (dataSize, 4294924424u),
+          0, "as a file cut short does; rendering what it holds", inputFrames + tailFrames },
+        { "DataSizeLeftOpen", "good.wav", set32 (dataSize, 0xffffffffu),
+          0, "gives no length for its audio, as a recording left unfinished does", inputFrames + tailFrames },
+        { "DataSizeOfZero", "good.wav", set32 (dataSize, 0),
+          0, "gives no length for its audio", inputFrames + tailFrames },
+        { "TruncatedWav", "good.wav", cutTo (0.5),
+          0, "claims 0.5 s of audio but holds 0.2499 s", framesInHalf + tailFrames },
+        { "RiffSizeTooLarge", "good.wav", set32 (riffSize, 0xfffffff0u), 0, "wrote", inputFrames + tailFrames },
+        // 24-bit stereo behind a 54-byte header, cut at half of its 144054 bytes.
+        { "TruncatedAiff", "good.aiff", cutTo (0.5), 0, "claims 0.5 s of audio but holds at most 0.2499 s",
+          (144054 / 2 - 54) / 6 + tailFrames },
+        // Their readers give no more than the stream's own claim, and silence
+        // where the file ends early.
+        { "FlacCutInTheMiddle", "good.flac", cutTo (0.5), 0, "wrote", atMostTheGoodLength },
+        { "OggCutInTheMiddle", "good.ogg", cutTo (0.5), 0, "wrote", atMostTheGoodLength },
+
+        // A header that makes no sense is refused before anything is written.
+        { "ZeroChannels", "good.wav", set16 (channelCount, 0), 2, "has no channels", refused },
+        { "SampleRateOfZero", "good.wav", set32 (sampleRate, 0),
+          2, "has a sample rate of 0 Hz; Orrelin takes 8 kHz to 768 kHz", refused },
+        { "SampleRateOfOneHertz", "good.wav", set32 (sampleRate, 1), 2, "has a sample rate of 1 Hz", refused },
+        { "SampleRateOfTwoGigahertz", "good.wav", set32 (sampleRate, 2147483647u),
+          2, "has a sample rate of 2147483647 Hz; Orrelin takes 8 kHz to 768 kHz", refused },
+        { "SampleRateJustAboveTheRange", "good.wav", set32 (sampleRate, 768001), 2, "768001 Hz", refused },
+        { "ZeroBitsPerSample", "good.wav", set16 (bitsPerSample, 0), 2, "has 0-bit integer samples", refused },
+        { "ThirteenBitsPerSample", "good.wav", set16 (bitsPerSample, 13), 2, "has 13-bit integer samples", refused },
+        { "OddBlockAlignment", "good.wav", set16 (blockAlign, 3), 2, "block alignment) of 3 bytes", refused },
+        { "FormatChunkSizeThatWraps", "good.wav", set32 (formatSize, 0xfffffff8u),
+          2, "has a 'fmt ' chunk claiming 4294967288 bytes, past the end of the file", refused },
+        { "UnknownCodec", "good.wav", set16 (formatTag, 0x55), 2, "uses a codec this tool does not read", refused },
+        { "NoFormatChunk", "good.wav", rename (formatId, "fmx "),
+          2, "has no format chunk", refused },
+        { "NoDataChunk", "good.wav", rename (dataId, "dat_"), 2, "has no audio data chunk", refused },
+    };
+    return cases;
+}
+
+// 16-bit stereo PCM behind the plainest header there is, so each field sits at a
+// known offset.
+juce::MemoryBlock goodWav()
+{
+    const auto phrase = testPhrase (2, inputFrames, inputRate);
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + inputFrames * bytesPerFrame);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (2);
+    out.writeInt ((int) inputRate);
+    out.writeInt ((int) inputRate * bytesPerFrame);
+    out.writeShort (bytesPerFrame);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (inputFrames * bytesPerFrame);
+    for (int i = 0; i < inputFrames; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            out.writeShort ((short) juce::roundToInt (phrase.getSample (channel, i) * 32767.0f));
+    return out.getMemoryBlock();
+}
+
+class DamagedInput : public ::testing::TestWithParam<DamagedCase>
+{
+public:
+    static void SetUpTestSuite()
+    {
+        fixtures = juce::File::createTempFile ("orrelin-damaged-fixtures");
+        ASSERT_TRUE (fixtures.createDirectory());
+        const auto wav = goodWav();
+        ASSERT_TRUE (fixtures.getChildFile ("good.wav").replaceWithData (wav.getData(), wav.getSize()));
+        const auto phrase = testPhrase (2, inputFrames, inputRate);
+        for (const char* name : { "good.aiff", "good.flac", "good.ogg" })
+            ASSERT_TRUE (writeSound (fixtures.getChildFile (name), phrase, inputRate));
+    }
+
+    static void TearDownTestSuite() { fixtures.deleteRecursively(); }
+
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("orrelin-damaged-case");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    static inline juce::File fixtures;
+    juce::File folder;
+};
+
+TEST_P (DamagedInput, RendersWhatTheFileHoldsOrRefusesIt)
+{
+    const auto& row = GetParam();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (fixtures.getChildFile (row.goodFile).loadFileAsData (bytes));
+    row.edit (bytes);
+    const auto input = folder.getChildFile (juce::String ("damaged.") + juce::File (row.goodFile).getFileExtension().substring (1));
+    ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto before = contentsOf (folder);
+
+    const auto result = runRenderer (ORRELIN_RENDER_PATH, { input.getFileName().toStdString(), "out.wav" },
+                                     folder.getFullPathName().toStdString());
+
+    EXPECT_EQ (result.exitCode, row.exitCode) << result.transcript;
+    EXPECT_NE (result.transcript.find (row.message), std::string::npos)
+        << "expected \"" << row.message << "\" in:\n" << result.transcript;
+    EXPECT_LT (result.peakMemoryKiB, memoryLimitKiB);
+
+    auto after = contentsOf (folder);
+    const auto output = folder.getChildFile ("out.wav");
+    if (row.outputFrames == refused)
+    {
+        EXPECT_TRUE (after == before) << "a refused input must leave the folder as it was";
+        return;
+    }
+
+    const auto rendered = readSound (output);
+    ASSERT_TRUE (rendered.read) << result.transcript;
+    if (row.outputFrames == atMostTheGoodLength)
+        EXPECT_LE (rendered.audio.getNumSamples(), inputFrames + tailFrames);
+    else
+        EXPECT_EQ (rendered.audio.getNumSamples(), row.outputFrames);
+    after.erase ("out.wav");
+    EXPECT_TRUE (after == before) << "nothing but the output may be left";
+}
+
+// A terabyte of audio that takes no disk space: a sparse file behind a header
+// that says "to the end of the file".
+TEST_F (DamagedInput, OutputThatWouldNotFitIsRefusedBeforeWriting)
+{
+    constexpr juce::int64 terabyte = 1ll << 40;
+    if (folder.getBytesFreeOnVolume() > 4 * terabyte)
+        GTEST_SKIP() << "the output would fit";
+
+    auto bytes = goodWav();
+    set32 (dataSize, 0) (bytes);
+    const auto input = folder.getChildFile ("huge.wav");
+    ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_EQ (truncate (input.getFullPathName().toRawUTF8(), terabyte), 0);
+    const auto before = contentsOf (folder, false);
+
+    const auto result = runRenderer (ORRELIN_RENDER_PATH, { "huge.wav", "out.wav" }, folder.getFullPathName().toStdString());
+
+    EXPECT_EQ (result.exitCode, 3) << result.transcript;
+    EXPECT_NE (result.transcript.find ("MB free"), std::string::npos) << result.transcript;
+    EXPECT_TRUE (contentsOf (folder, false) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, DamagedInput, ::testing::ValuesIn (damagedCases()),
+                          [] (const ::testing::TestParamInfo<DamagedCase>& info) { return std::string (info.param.name); });
+} // namespace
+} // namespace orrelin::test
