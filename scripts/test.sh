@@ -6,8 +6,8 @@
 # - build-sanitize: AddressSanitizer and UndefinedBehaviorSanitizer, with JUCE's
 #   assertions logged. The whole ctest suite runs there (the plug-ins, tools and
 #   host tests instrumented too) and fails on any sanitizer report and on any JUCE
-#   assertion the product trips. Only jalv is left out: an instrumented plug-in
-#   cannot load into an uninstrumented host.
+#   assertion the product trips. Only jalv and Ardour are left out: an
+#   instrumented plug-in cannot load into an uninstrumented host.
 # - build-tsan: ThreadSanitizer, for the test that runs the audio, message and
 #   automation threads on one processor at once.
 # After them, build-fuzz (clang) runs each libFuzzer target for a minute
@@ -33,7 +33,7 @@ ORRELIN_BUILD_DIR="$sanitize_dir" \
 ORRELIN_CMAKE_ARGS="-DORRELIN_SANITIZE=address,undefined -DORRELIN_LOG_ASSERTIONS=ON -DORRELIN_BUILD_BENCHMARKS=OFF" \
     "$root/scripts/build.sh"
 echo "Every test under AddressSanitizer and UndefinedBehaviorSanitizer, JUCE assertions trapped:"
-(cd "$sanitize_dir" && ORRELIN_FAIL_ON_JUCE_ASSERTION=1 ctest --output-on-failure -j "$jobs" -E "^jalv_")
+(cd "$sanitize_dir" && ORRELIN_FAIL_ON_JUCE_ASSERTION=1 ctest --output-on-failure -j "$jobs" -E "^(jalv|ardour)_")
 
 ORRELIN_BUILD_DIR="$tsan_dir" \
 ORRELIN_CMAKE_ARGS="-DORRELIN_SANITIZE=thread -DORRELIN_BUILD_BENCHMARKS=OFF" \
