@@ -52,13 +52,14 @@ start_jackd() { # server name
 }
 
 # Runs jalv for a few seconds with the given options and prints, for every
-# parameter id the plug-in sent, the last value it sent: "id value".
+# parameter id the plug-in sent, the last value it sent and how many times it
+# sent one: "id value count".
 values_jalv_receives() { # log name, jalv options...
     local log="$work/$1.log"
     start_jackd "orrelin-values-$1-$$"
     shift
     # jalv runs until it is stopped; the timeout ends it once the messages are in.
-    timeout -s INT 5 jalv.gtk3 --generic-ui --dump --jack-name "orrelin-values" "$@" "$uri" >"$log" 2>&1
+    timeout -s INT 5 jalv.gtk3 --generic-ui --dump --jack-name "orrelin-values" "$@" "$uri" >"$log" 2>"$log.stderr"
     stop_jackd
     # The dump shows each message from the plug-in as a block:
     #   ## Plugin => UI (56 bytes) ##
@@ -70,9 +71,9 @@ values_jalv_receives() { # log name, jalv options...
             property = $2; gsub(/[<>]/, "", property); sub(prefix, "", property)
         }
         fromPlugin && /patch:value/ && property != "" {
-            value = $2; gsub(/"|\^\^xsd:float/, "", value); last[property] = value
+            value = $2; gsub(/"|\^\^xsd:float/, "", value); last[property] = value; count[property]++
         }
-        END { for (p in last) print p, last[p] }' "$log" | sort
+        END { for (p in last) print p, last[p], count[p] }' "$log" | sort
 }
 
 failures=0
@@ -99,6 +100,13 @@ for when in load preset; do
         grep -q "^$id " "$work/$when.values" || { echo "$when: jalv received no value for $id"; failures=1; }
     done
 done
+# jalv asks for every value with patch:Get as it starts: the plug-in sends each
+# value once on its first run and once more in answer.
+grep -q "a patch:Get" "$work/load.log" || { echo "jalv sent no patch:Get"; failures=1; }
+while read -r id _ count; do
+    [ "$count" -ge 2 ] || { echo "at load: jalv received $id $count time(s), not in answer to patch:Get too"; failures=1; }
+done <"$work/load.values"
+
 # Defaults at load; "04: Sub-Harmonic Bass Titan" sets an octave down and a darker tank.
 expect "$work/load.values" pitch_ratio 1 "at load"
 expect "$work/load.values" fb_damp_hz 8500 "at load"
