@@ -267,6 +267,12 @@ void OrrelinAudioProcessorEditor::resized()
             component->setBounds (bounds);
 }
 
+void OrrelinAudioProcessorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    screenFit.windowChanged();
+}
+
 void OrrelinAudioProcessorEditor::timerCallback()
 {
     const auto& telemetry = audioProcessor.engine.getTelemetry();

@@ -3,6 +3,7 @@
 #include "editor/FrontPanel.h"
 #include "editor/KeptOutlines.h"
 #include "editor/PresetMenu.h"
+#include "editor/ScreenFit.h"
 #include "processor/OrrelinAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -313,6 +314,7 @@ public:
     void resized() override;
     void timerCallback() override;
     bool keyPressed (const juce::KeyPress& key) override; // undo and redo
+    void parentHierarchyChanged() override;
 
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -379,6 +381,7 @@ private:
     std::unique_ptr<ButtonAttachment> breatheOnAttachment;
 
     std::int32_t displayDriftSpeedIndex = 1;
+    ScreenFit screenFit { *this };
 
     AlertWindowDialogs presetDialogs { *this };
     PresetMenu presetMenu;
