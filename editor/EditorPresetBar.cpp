@@ -1,4 +1,4 @@
-// The editor's preset bar, undo keys and remembered size: what ties the window
+// The editor's preset bar and remembered size: what ties the window
 // to the processor's preset session.
 
 #include "editor/OrrelinAudioProcessorEditor.h"
@@ -83,23 +83,6 @@ void OrrelinAudioProcessorEditor::syncPresetBox()
         presetBox.setText (now.name + (now.modified ? modifiedMark : juce::String()), juce::dontSendNotification);
     else
         presetBox.setSelectedItemIndex (now.program, juce::dontSendNotification);
-}
-
-bool OrrelinAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    const auto command = juce::ModifierKeys::commandModifier;
-    const auto shift = juce::ModifierKeys::shiftModifier;
-    auto& session = audioProcessor.presetSession;
-
-    if (key == juce::KeyPress ('z', command, 0))
-        session.undo();
-    else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
-        session.redo();
-    else
-        return false;
-
-    syncPresetBox();
-    return true;
 }
 
 //==============================================================================

@@ -150,6 +150,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
     breatheOnAttachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, ids::fbBreatheOn, envVcaButton);
     updateBreathingKnob();
     showSyncedDelays();
+    setUpKeyboardFocus();
     advanceAnimations (juce::Time::getMillisecondCounterHiRes());
 
     setResizable (true, true);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orrelin
 {
@@ -128,9 +129,26 @@ public:
         // that reads as no number keeps the current value. Call after the attachment exists.
         void readTypedValuesIn (const juce::String& unit);
 
+        // Fine and keyboard control: a drag with shift held moves ten times finer; when
+        // focused, the arrow keys step by one step of a stepped parameter or a hundredth
+        // of the range, Page Up and Page Down ten times that, Home and End to the ends.
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&) override;
+        void focusGained (FocusChangeType) override;
+        void focusLost (FocusChangeType) override;
+
+        static constexpr float fineDragFactor = 0.1f;
+        // The value a key moves to from `value`, or nothing for a key that is not ours.
+        std::optional<double> valueAfterKey (const juce::KeyPress&, double value);
+
         HitTestFunction hitTestFunction;
 
     private:
+        void repaintWithParent();
+
+        // Where the drag would be without shift's slowing: what JUCE's drag is fed.
+        juce::Point<float> dragPosition, lastMousePosition;
         // The look-and-feel the value box was last built with. JUCE builds the box when
         // the text-box style is set, usually before the slider has a parent whose
         // look-and-feel it would inherit, and builds it again only on a look-and-feel change.
@@ -330,6 +348,7 @@ private:
     void showPresetMenu();
     void syncPresetBox();
     void rememberSize();
+    void setUpKeyboardFocus();
     juce::Point<int> openingSize() const;
     void addKnob (KnobPointer OrrelinAudioProcessorEditor::*member);
     void addToggle (juce::ToggleButton& button, const juce::String& tooltip, const char* paramId,

@@ -495,8 +495,9 @@ void TalvenorLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& te
     g.drawFittedText (text, frame.toNearestInt().reduced (10, 6), juce::Justification::centredLeft, 4);
 }
 
+// A slider with the keyboard focus is drawn as a hovered one: that is how the focus shows.
 bool TalvenorLookAndFeel::isHovered (const juce::Slider& slider) const
 {
-    return slider.isMouseOverOrDragging();
+    return slider.isMouseOverOrDragging() || slider.hasKeyboardFocus (false);
 }
 } // namespace orrelin

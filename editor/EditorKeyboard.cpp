@@ -1,0 +1,47 @@
+// The editor from the keyboard: undo and redo anywhere in it, and Tab through
+// its controls section by section.
+
+#include "editor/OrrelinAudioProcessorEditor.h"
+
+namespace orrelin
+{
+bool OrrelinAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    auto& session = audioProcessor.presetSession;
+
+    if (key == juce::KeyPress ('z', command, 0))
+        session.undo();
+    else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+        session.redo();
+    else
+        return false;
+
+    syncPresetBox();
+    return true;
+}
+
+// Tab follows the order the controls were built in, which is section by section,
+// top to bottom. Within a control its sliders go front to back: a knob before its
+// halo ring, and the pitch rings from the centre outwards.
+void OrrelinAudioProcessorEditor::setUpKeyboardFocus()
+{
+    int order = 0;
+    for (auto* control : panel.getChildren())
+    {
+        control->setExplicitFocusOrder (++order);
+
+        int inner = 0;
+        const auto& parts = control->getChildren();
+        for (auto part = parts.end(); part != parts.begin();)
+        {
+            if (auto* slider = dynamic_cast<HitTestSlider*> (*--part))
+            {
+                slider->setWantsKeyboardFocus (true);
+                slider->setExplicitFocusOrder (++inner);
+            }
+        }
+    }
+}
+} // namespace orrelin
