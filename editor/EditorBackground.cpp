@@ -1,6 +1,7 @@
 #include "editor/EditorBackground.h"
 
 #include "editor/EditorLayout.h"
+#include "editor/Fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,8 @@ namespace
 using juce::Colour;
 using juce::Justification;
 
-juce::Font sansBold (float height) { return { juce::Font::getDefaultSansSerifFontName(), height, juce::Font::bold }; }
-juce::Font sansPlain (float height) { return { juce::Font::getDefaultSansSerifFontName(), height, juce::Font::plain }; }
-juce::Font monoBold (float height) { return { juce::Font::getDefaultMonospacedFontName(), height, juce::Font::bold }; }
+juce::Font sansBold (float height) { return sansFont (height, juce::Font::bold); }
+juce::Font monoBold (float height) { return monoFont (height, juce::Font::bold); }
 
 void text (juce::Graphics& g, Colour colour, const juce::Font& font, const juce::String& s, juce::Rectangle<int> area)
 {
@@ -79,7 +79,7 @@ void drawLegend (juce::Graphics& g, int W)
     g.drawEllipse (legendIcon, 2.0f);
     g.fillEllipse (601.0f, 30.0f, 6.0f, 6.0f);
     text (g, Colour (0xff22d3ee), sansBold (11.5f), legendTitle, legendTitleBox);
-    text (g, Colour (0xffa89bb9), sansPlain (10.5f), legendHint, legendHintBox);
+    text (g, Colour (0xffa89bb9), sansFont (10.5f), legendHint, legendHintBox);
 }
 
 // Where the status strip draws. Its areas reach two pixels past each shape and text
@@ -159,7 +159,7 @@ juce::Rectangle<int> legendArea (int W)
 {
     // The text ends where its wider line ends, or at its boxes' edge where it is cut.
     const auto textWidth = std::max (sansBold (11.5f).getStringWidthFloat (legendTitle),
-                                     sansPlain (10.5f).getStringWidthFloat (legendHint));
+                                     sansFont (10.5f).getStringWidthFloat (legendHint));
     const auto right = std::min ((float) legendTitleBox.getX() + textWidth, (float) legendTitleBox.getRight());
     const auto area = legendIcon.getUnion ({ legendIcon.getX(), 14.0f, right - legendIcon.getX(), 32.0f })
                           .getSmallestIntegerContainer()

@@ -10,15 +10,20 @@ namespace
 {
 constexpr juce::uint32 violet = 0xff9333ea, cyan = 0xff0891b2, orange = 0xffc2410c;
 
-// The halo wander's speed for the engine's drift-speed index: SLOW, MEDIUM, FAST.
+// The names a choice parameter gives its choices, for a box that shows them as they are.
+juce::StringArray choiceNames (juce::AudioProcessorValueTreeState& state, const char* paramId)
+{
+    if (const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (paramId)))
+        return choice->choices;
+    return {};
+}
+
+// The halo wander's speed for the engine's drift-speed index: the drifts' own speed
+// factor, and the medium one for an index the engine would never publish.
 float haloSpeedForDriftIndex (std::int32_t index) noexcept
 {
-    switch (index)
-    {
-        case 0: return 0.2f;
-        case 2: return 3.5f;
-        default: return 1.0f;
-    }
+    const auto known = juce::isPositiveAndBelow (index, (std::int32_t) driftSpeedMultipliers.size());
+    return driftSpeedMultipliers[(size_t) (known ? index : 1)];
 }
 } // namespace
 
@@ -93,7 +98,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
 
     addToggle (hostSyncButton, "Host Sync: Locks delay times and modulation cycles to your DAW's session tempo.",
                ids::masterClockSync, hostSyncAttachment);
-    addChoiceBox (subdivisionBox, { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1" },
+    addChoiceBox (subdivisionBox, choiceNames (audioProcessor.apvts, ids::syncSubdiv),
                   "Clock Subdivision: Selects the musical beat division when Host Sync is enabled.",
                   ids::syncSubdiv, subdivisionAttachment);
 
@@ -125,9 +130,9 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
 
     modLabel.setColour (juce::Label::textColourId, juce::Colour (0xffc084fc));
     modLabel.setJustificationType (juce::Justification::centredLeft);
-    modLabel.setFont (TalvenorLookAndFeel::sansFont (11.5f, juce::Font::bold));
+    modLabel.setFont (sansFont (11.5f, juce::Font::bold));
     panel.addAndMakeVisible (modLabel);
-    addChoiceBox (modDestinationBox, { "SPLICE WINDOW", "DAMPING FILTER", "WET LEVEL DUCK" },
+    addChoiceBox (modDestinationBox, choiceNames (audioProcessor.apvts, ids::envModDest),
                   "Modulation Destination: Assigns dynamic envelope tracking to Splice Window, Feedback Damping Filter, or Wet Signal Ducking.",
                   ids::envModDest, modDestinationAttachment);
     addChoiceBox (envSpeedBox, { "ENVF: SLOW", "ENVF: MED", "ENVF: FAST" },

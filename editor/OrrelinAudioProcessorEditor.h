@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Fonts.h"
 #include "editor/FrontPanel.h"
 #include "editor/KeptOutlines.h"
 #include "editor/PresetMenu.h"
@@ -31,6 +32,12 @@ inline constexpr const char* isConcentricInner = "isConcentricInner";
 // grow without bound; reducing them before single-precision trigonometry keeps the
 // motion smooth however long the machine has been up.
 float wrappedPhase (double radians) noexcept;
+
+// Lays out a control's text bands: the caption across the top and the readouts across
+// the bottom, the first given lowest, each as tall as asked or as what is left. Returns
+// the area left between them.
+juce::Rectangle<int> layOutTextBands (juce::Rectangle<int> area, juce::Label& caption, int captionHeight,
+                                      std::initializer_list<std::pair<juce::Label*, int>> readoutsFromTheBottom);
 
 class OrrelinAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
@@ -65,9 +72,6 @@ public:
 
         // The wander offset in -1..+1 at animation time t = halo speed x clock milliseconds.
         static float wanderAt (const WanderCoefficients& coefficients, double animationMs) noexcept;
-
-        static juce::Font sansFont (float height, int styleFlags = juce::Font::plain);
-        static juce::Font monoFont (float height, int styleFlags = juce::Font::plain);
 
         // The font, made smaller if need be, in which the text fits the width without an ellipsis.
         static juce::Font fontFittingWidth (juce::Font font, const juce::String& text, int width,

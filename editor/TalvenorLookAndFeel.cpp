@@ -1,6 +1,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
 #include "editor/DialGeometry.h"
+#include "editor/Fonts.h"
 
 #include "engine/ParameterIds.h"
 
@@ -293,7 +294,7 @@ juce::TextLayout layoutTooltip (const juce::String& text)
     juce::AttributedString attributed;
     attributed.setJustification (juce::Justification::left);
     attributed.setWordWrap (juce::AttributedString::byWord);
-    attributed.append (text, TalvenorLookAndFeel::sansFont (13.0f), Colour (0xfff8fafc));
+    attributed.append (text, sansFont (13.0f), Colour (0xfff8fafc));
 
     juce::TextLayout layout;
     layout.createLayout (attributed, 356.0f);
@@ -364,16 +365,6 @@ float TalvenorLookAndFeel::wanderAt (const WanderCoefficients& c, double animati
     return (std::cos (phaseAt (c.rate2, c.phase2)) * std::sin (phaseAt (c.rate1, c.phase1))
             + 0.2f * std::sin (phaseAt (c.rate3, c.phase3)))
            / 1.2f;
-}
-
-juce::Font TalvenorLookAndFeel::sansFont (float height, int styleFlags)
-{
-    return { juce::Font::getDefaultSansSerifFontName(), height, styleFlags };
-}
-
-juce::Font TalvenorLookAndFeel::monoFont (float height, int styleFlags)
-{
-    return { juce::Font::getDefaultMonospacedFontName(), height, styleFlags };
 }
 
 void TalvenorLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,

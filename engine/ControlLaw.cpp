@@ -31,7 +31,6 @@ constexpr std::array<DriftSource, driftSlotCount> driftSources { {
     { 0x123456789abcdef0ull, 0.85f },  // syncSpan
 } };
 
-constexpr std::array<float, 3> driftSpeedMultipliers { 0.2f, 1.0f, 3.5f };
 } // namespace
 
 void ControlLaw::prepare (float newSampleRate)

@@ -91,6 +91,10 @@ enum class DriftSlot
 inline constexpr int driftSlotCount = 11;
 inline constexpr int speedScaledDriftCount = 10;
 
+// How much faster than their base rates the drifts wander at each global drift
+// speed (SLOW, MEDIUM, FAST); the editor's halo animation follows the same factors.
+inline constexpr std::array<float, 3> driftSpeedMultipliers { 0.2f, 1.0f, 3.5f };
+
 // Turns knobs, attenurandomizer drift, the envelope, FM, clock drift and tempo
 // into the settings of the shifters and the tank, one sample at a time.
 class ControlLaw

@@ -44,13 +44,13 @@ juce::NamedValueSet flagSet (std::initializer_list<const char*> keys)
 ConcentricPitchComponent::ConcentricPitchComponent (juce::AudioProcessorValueTreeState& state)
 {
     titleLabel.setText ("PITCH RATIO & DETUNE", juce::dontSendNotification);
-    styleLabel (titleLabel, TalvenorLookAndFeel::sansFont (13.5f, juce::Font::bold), 0xfff8fafc);
+    styleLabel (titleLabel, sansFont (13.5f, juce::Font::bold), 0xfff8fafc);
     addAndMakeVisible (titleLabel);
 
-    styleLabel (ratioLabel, TalvenorLookAndFeel::monoFont (13.5f, juce::Font::bold), 0xffffffff);
+    styleLabel (ratioLabel, monoFont (13.5f, juce::Font::bold), 0xffffffff);
     addAndMakeVisible (ratioLabel);
 
-    styleLabel (detuneLabel, TalvenorLookAndFeel::monoFont (12.5f, juce::Font::bold), 0xff67e8f9);
+    styleLabel (detuneLabel, monoFont (12.5f, juce::Font::bold), 0xff67e8f9);
     addAndMakeVisible (detuneLabel);
 
     auto innerKnobProperties = flagSet ({ sliderKeys::isConcentricInner });
@@ -140,19 +140,9 @@ void ConcentricPitchComponent::updateReadouts()
 void ConcentricPitchComponent::resized()
 {
     const auto width = getWidth();
-    const auto height = getHeight();
-
-    const auto titleHeight = std::min (height, 22);
-    titleLabel.setBounds (0, 0, width, titleHeight);
-    auto rest = height - titleHeight;
-
-    const auto detuneHeight = std::min (rest, 18);
-    detuneLabel.setBounds (0, titleHeight + rest - detuneHeight, width, detuneHeight);
-    rest -= detuneHeight;
-
-    const auto ratioHeight = std::min (rest, 20);
-    ratioLabel.setBounds (0, titleHeight + rest - ratioHeight, width, ratioHeight);
-    rest -= ratioHeight;
+    const auto ringArea = layOutTextBands (getLocalBounds(), titleLabel, 22, { { &detuneLabel, 18 }, { &ratioLabel, 20 } });
+    const auto titleHeight = ringArea.getY();
+    const auto rest = ringArea.getHeight();
 
     const auto areaWidth = std::max (width - 8, 0);
     const auto areaHeight = std::max (rest - 8, 0);

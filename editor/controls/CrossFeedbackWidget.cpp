@@ -161,7 +161,7 @@ void CrossFeedbackWidget::paintBackdropPart (juce::Graphics& g)
     const auto captionHeight = std::min (height, 18.0f);
 
     g.setColour (Colour (0xfff97316));
-    g.setFont (TalvenorLookAndFeel::sansFont (12.0f, juce::Font::bold));
+    g.setFont (sansFont (12.0f, juce::Font::bold));
     g.drawText ("FEEDBACK ROUTING", juce::Rectangle<float> (0.0f, 0.0f, width, captionHeight),
                 juce::Justification::centred, true);
 

@@ -23,7 +23,7 @@ KnobWithHalo::KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juc
 
     nameLabel.setText (caption, juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
-    nameLabel.setFont (TalvenorLookAndFeel::sansFont (13.0f, juce::Font::bold));
+    nameLabel.setFont (sansFont (13.0f, juce::Font::bold));
     nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff1e8fc));
     addAndMakeVisible (nameLabel);
 
@@ -52,7 +52,7 @@ void KnobWithHalo::attachHalo (juce::AudioProcessorValueTreeState& state, const 
     addAndMakeVisible (haloSlider);
     haloAttachment = std::make_unique<SliderAttachment> (state, haloParamId, haloSlider);
 
-    haloLabel.setFont (TalvenorLookAndFeel::sansFont (11.5f, juce::Font::bold));
+    haloLabel.setFont (sansFont (11.5f, juce::Font::bold));
     haloLabel.setColour (juce::Label::textColourId, juce::Colour (0xff67e8f9));
     haloLabel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (haloLabel);
@@ -85,20 +85,11 @@ void KnobWithHalo::updateHaloReadout()
 void KnobWithHalo::resized()
 {
     const auto width = getWidth();
-    const auto height = getHeight();
-
-    const auto captionHeight = std::min (height, 20);
-    nameLabel.setBounds (0, 0, width, captionHeight);
-    auto rest = height - captionHeight;
-
-    if (hasHalo)
-    {
-        const auto readoutHeight = std::min (rest, 17);
-        haloLabel.setBounds (0, height - readoutHeight, width, readoutHeight);
-        rest -= readoutHeight;
-    }
-
-    slider.setBounds (0, captionHeight, width, rest);
+    const auto knobArea = hasHalo ? layOutTextBands (getLocalBounds(), nameLabel, 20, { { &haloLabel, 17 } })
+                                  : layOutTextBands (getLocalBounds(), nameLabel, 20, {});
+    slider.setBounds (knobArea);
+    const auto captionHeight = knobArea.getY();
+    const auto rest = knobArea.getHeight();
 
     if (! hasHalo)
         return;

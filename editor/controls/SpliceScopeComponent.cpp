@@ -208,7 +208,7 @@ void SpliceScopeComponent::paintBackground (juce::Graphics& g, float width, floa
 void SpliceScopeComponent::paintCaption (juce::Graphics& g) const
 {
     g.setColour (Colour (0xffa78bfa));
-    g.setFont (TalvenorLookAndFeel::monoFont (10.0f, juce::Font::bold));
+    g.setFont (monoFont (10.0f, juce::Font::bold));
     g.drawText ("DUAL-HEAD SPLICE MONITOR", juce::Rectangle<float> (8.0f, 2.0f, 180.0f, 16.0f),
                 juce::Justification::centredLeft, true);
 }
@@ -216,7 +216,7 @@ void SpliceScopeComponent::paintCaption (juce::Graphics& g) const
 void SpliceScopeComponent::paintHeaderValues (juce::Graphics& g, float width) const
 {
     g.setColour (Colour (0xff67e8f9));
-    g.setFont (TalvenorLookAndFeel::monoFont (9.5f));
+    g.setFont (monoFont (9.5f));
     g.drawText (headerText (spanMs, windowMs), headerValueBox (width), juce::Justification::centredRight, true);
 }
 
@@ -296,7 +296,7 @@ void SpliceScopeComponent::paintHead (juce::Graphics& g, juce::Rectangle<float> 
 
 void SpliceScopeComponent::paintLegend (juce::Graphics& g, float width, float height) const
 {
-    g.setFont (TalvenorLookAndFeel::monoFont (10.0f, juce::Font::bold));
+    g.setFont (monoFont (10.0f, juce::Font::bold));
 
     g.setColour (Colour (0xff0891b2).interpolatedWith (Colour (0xff22d3ee), clamp01 (gainA)));
     g.fillEllipse (legendDot (legendDotX ('A', width), height));

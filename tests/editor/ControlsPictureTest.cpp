@@ -27,7 +27,7 @@ public:
         x = 12;
         rowHeight = 0;
         g.setColour (juce::Colour (0xffa78bfa));
-        g.setFont (Editor::TalvenorLookAndFeel::sansFont (15.0f, juce::Font::bold));
+        g.setFont (sansFont (15.0f, juce::Font::bold));
         g.drawText (title, 12, y, 800, 20, juce::Justification::centredLeft);
         y += 24;
     }
@@ -39,7 +39,7 @@ public:
         g.drawImageAt (tile, x, y);
 
         g.setColour (juce::Colour (0xff9ca3af));
-        g.setFont (Editor::TalvenorLookAndFeel::sansFont (11.0f));
+        g.setFont (sansFont (11.0f));
         g.drawFittedText (caption, x, y + component.getHeight() + 2, std::max (component.getWidth(), 120), 28,
                           juce::Justification::centredTop, 2);
 

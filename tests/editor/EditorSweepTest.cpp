@@ -74,7 +74,7 @@ bool toggleTextCutShort (juce::ToggleButton& button)
 {
     const auto bw = (float) std::max (button.getWidth() - 4, 0), bh = (float) std::max (button.getHeight() - 4, 0);
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (Editor::TalvenorLookAndFeel::sansFont (12.0f, juce::Font::bold), button.getButtonText(), 25.0f,
+    glyphs.addFittedText (sansFont (12.0f, juce::Font::bold), button.getButtonText(), 25.0f,
                           2.0f, (float) (int) (bw - 25.0f), (float) (int) bh, juce::Justification::centredLeft, 1);
     return cutShort (glyphs, button.getButtonText());
 }
@@ -247,7 +247,7 @@ TEST (EditorSweep, SectionHeadingsFitTheirBars)
 {
     const char* headings[] { "1. INPUT & SATURATION", "2. TIME-PITCH & SPLICE", "3. DRIFT, FM & ENVELOPE",
                              "4. ECHO TAPS & FEEDBACK" };
-    const auto font = Editor::TalvenorLookAndFeel::sansFont (13.5f, juce::Font::bold);
+    const auto font = sansFont (13.5f, juce::Font::bold);
     for (int section = 1; section <= 4; ++section)
     {
         // The narrowest editor gives every section its narrowest bar.

@@ -470,7 +470,7 @@ TEST (TalvenorLookAndFeel, FontsIgnoreWhatTheControlHolds)
 {
     Editor::TalvenorLookAndFeel lookAndFeel;
     juce::Label label;
-    label.setFont (Editor::TalvenorLookAndFeel::monoFont (20.0f));
+    label.setFont (monoFont (20.0f));
     juce::ComboBox box;
     box.setSize (100, 60);
 
