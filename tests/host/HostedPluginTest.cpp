@@ -158,8 +158,9 @@ void prepareWithSettings (juce::AudioPluginInstance& plugin, const Settings& set
 std::vector<std::string> rendererArguments (const Settings& settings)
 {
     std::vector<std::string> arguments { "--quiet", "--block", std::to_string (blockSize) };
+    // The renderer takes the number a program's name carries: index + 1.
     if (settings.program >= 0)
-        arguments.insert (arguments.end(), { "--program", std::to_string (settings.program) });
+        arguments.insert (arguments.end(), { "--program", std::to_string (settings.program + 1) });
     for (const auto& [id, text] : settings.values)
         arguments.insert (arguments.end(), { "--set", std::string (id) + "=" + text });
     arguments.insert (arguments.end(), { "in.wav", "out.wav" });
