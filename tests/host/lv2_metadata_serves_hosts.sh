@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "$*"; failures=1; }
 
-# The schemas the LV2 specifications ship, and the classes hosts name.
+# The schemas that come with LV2, and the classes hosts name.
 schemas=$(dpkg -L lv2-dev | grep -E '/usr/lib/lv2/.*\.ttl$')
 [ -n "$schemas" ] || { echo "the LV2 schemas are missing (scripts/setup.sh installs lv2-dev)"; exit 1; }
 
