@@ -10,39 +10,11 @@ bundle="$1"
 uri="$2"
 renderer="$3"
 
-for tool in jackd jack_wait jalv; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
-done
-[ -d "$bundle" ] || { echo "no LV2 bundle at $bundle"; exit 1; }
-
 work=$(mktemp -d)
-jackd_pid=""
-stop_jackd() {
-    if [ -n "$jackd_pid" ]; then
-        kill "$jackd_pid" 2>/dev/null
-        wait "$jackd_pid" 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap stop_jackd EXIT
-
-# A private server name and HOME keep this run apart from any other JACK user.
-export HOME="$work"
-export JACK_DEFAULT_SERVER="orrelin-test-$$"
-export JACK_NO_AUDIO_RESERVATION=1
-# jalv finds plug-ins through lilv, which reads LV2_PATH.
-LV2_PATH="$(dirname "$bundle")"
-export LV2_PATH
-
-# The server lives at most two minutes even if this script is killed.
-timeout 120 jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-
-if ! jack_wait --wait --timeout 20 >/dev/null 2>&1; then
-    echo "jackd did not start:"
-    cat "$work/jackd.log"
-    exit 1
-fi
+jalv_tools=jalv
+# shellcheck source=jalv_on_dummy_jack.sh
+. "$(dirname "${BASH_SOURCE[0]}")/jalv_on_dummy_jack.sh"
+start_jackd "orrelin-test-$$"
 
 # jalv reads its commands from stdin and quits at the end of it.
 printf 'controls\npresets\n' | timeout 60 jalv -n "orrelin-test-$$" "$uri" >"$work/jalv.log" 2>&1

@@ -17,39 +17,12 @@ bundle="$1"
 uri="$2"
 renderer="$3"
 
-for tool in jackd jack_wait jalv.gtk3; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
-done
-[ -d "$bundle" ] || { echo "no LV2 bundle at $bundle"; exit 1; }
-
 work=$(mktemp -d)
-jackd_pid=""
-stop_jackd() {
-    if [ -n "$jackd_pid" ]; then
-        kill "$jackd_pid" 2>/dev/null
-        wait "$jackd_pid" 2>/dev/null
-        jackd_pid=""
-    fi
-}
-trap 'stop_jackd; rm -rf "$work"' EXIT
-
-export HOME="$work"
-export JACK_NO_AUDIO_RESERVATION=1
-LV2_PATH="$(dirname "$bundle")"
-export LV2_PATH
-
+jalv_tools=jalv.gtk3
 # A private server for each run: a JACK server does not always outlive a client
 # that is stopped while it runs.
-start_jackd() { # server name
-    export JACK_DEFAULT_SERVER="$1"
-    timeout 120 jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-    jackd_pid=$!
-    if ! jack_wait --wait --timeout 20 >/dev/null 2>&1; then
-        echo "jackd did not start:"
-        cat "$work/jackd.log"
-        exit 1
-    fi
-}
+# shellcheck source=jalv_on_dummy_jack.sh
+. "$(dirname "${BASH_SOURCE[0]}")/jalv_on_dummy_jack.sh"
 
 # Runs jalv for a few seconds with the given options and prints, for every
 # parameter id the plug-in sent, the last value it sent and how many times it
