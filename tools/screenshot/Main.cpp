@@ -79,7 +79,10 @@ int main (int argc, char* argv[])
     {
         int width, height;
         const char* name;
-    } shots[] { { 1280, 580, "editor.png" }, { 1020, 500, "editor-minimum.png" }, { 1920, 960, "editor-maximum.png" } };
+    } shots[] { { 1280, 580, "editor.png" },
+                { 1020, 500, "editor-minimum.png" },
+                { 1100, 540, "editor-middle.png" },
+                { 1920, 960, "editor-maximum.png" } };
 
     for (const auto& shot : shots)
     {
