@@ -3,11 +3,13 @@
 # and runs each for a bounded time:
 #   orrelin_fuzz_state           arbitrary bytes as a saved state of the plug-in
 #   orrelin_fuzz_parameter_text  arbitrary text as orrelin-render's arguments
+#   orrelin_fuzz_sound_files     arbitrary bytes as orrelin-render's input sound file
 #
 # Usage: scripts/fuzz.sh [--no-build] [seconds per target, default 60]
 #
-# Each target starts from its seeds in tests/fuzz/corpus/<name>/, copied into
-# build-fuzz/fuzz-corpus/<name>/, where the inputs it finds accumulate from run to
+# Each target starts from its seeds in tests/fuzz/corpus/<name>/ (for sound_files:
+# good sound files that orrelin_fuzz_sound_seeds makes, and the findings kept as
+# regression cases there), copied into build-fuzz/fuzz-corpus/<name>/, where the inputs it finds accumulate from run to
 # run; nothing is ever written into tests/. A finding (crash, sanitizer report,
 # hang, leak) is kept in build-fuzz/fuzz-findings/<name>/ and makes the script exit
 # non-zero once every target has had its turn. Replay one with
@@ -29,13 +31,16 @@ fi
 
 # One input taking this long counts as a hang; real ones take milliseconds.
 input_timeout=10
-targets=(state parameter_text)
+targets=(state parameter_text sound_files)
+# A render's memory does not grow with its input: a sound file that makes it
+# allocate this much is a finding.
+declare -A memory_limits=([sound_files]="-rss_limit_mb=1024 -malloc_limit_mb=256")
 
 if [ "$build" = 1 ]; then
     "$root/scripts/setup.sh"
     ORRELIN_BUILD_DIR="$fuzz_dir" \
     ORRELIN_CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORRELIN_FUZZ=ON -DORRELIN_LOG_ASSERTIONS=ON -DORRELIN_BUILD_TESTS=OFF -DORRELIN_BUILD_BENCHMARKS=OFF" \
-        "$root/scripts/build.sh" --target "${targets[@]/#/orrelin_fuzz_}"
+        "$root/scripts/build.sh" --target "${targets[@]/#/orrelin_fuzz_}" orrelin_fuzz_sound_seeds
 fi
 
 # The targets stop on every finding by themselves; these add whole stacks.
@@ -49,15 +54,22 @@ for name in "${targets[@]}"; do
     findings="$fuzz_dir/fuzz-findings/$name"
     log="$fuzz_dir/fuzz-logs/$name.log"
     mkdir -p "$corpus" "$findings" "$(dirname "$log")"
-    cp -R "$root/tests/fuzz/corpus/$name/." "$corpus/"
+    if [ -d "$root/tests/fuzz/corpus/$name" ]; then
+        cp -R "$root/tests/fuzz/corpus/$name/." "$corpus/"
+    fi
+    if [ "$name" = sound_files ]; then
+        "$fuzz_dir/tests/fuzz/orrelin_fuzz_sound_seeds" "$corpus" > /dev/null
+    fi
 
     echo "Fuzzing $name for $seconds s (log: $log)"
     status=0
+    # shellcheck disable=SC2086 # the memory limits are separate options
     "$binary" "$corpus" \
         -dict="$root/tests/fuzz/$name.dict" \
         -max_total_time="$seconds" \
         -timeout="$input_timeout" \
         -max_len=16384 \
+        ${memory_limits[$name]:-} \
         -artifact_prefix="$findings/" \
         -print_final_stats=1 \
         > "$log" 2>&1 || status=$?

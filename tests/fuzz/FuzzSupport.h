@@ -3,11 +3,15 @@
 // What the fuzz targets share: how a finding ends a run, and the JUCE runtime
 // they work in.
 
+#include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
 
 namespace orrelin::fuzz
 {
@@ -32,6 +36,28 @@ private:
             finding (message);
     }
 };
+
+// Runs `task` the way orrelin-render's main() runs a command: a failure is caught
+// by JUCE's ConsoleApplication, which returns its exit code, and its message lands
+// in `message` instead of on stderr; any other exception escapes and ends the run
+// as it would end the tool.
+template <typename Task>
+int exitCodeOf (Task&& task, std::string& message)
+{
+    std::ostringstream captured;
+    struct Capture
+    {
+        std::streambuf* const terminal;
+        ~Capture() { std::cerr.rdbuf (terminal); }
+    } capture { std::cerr.rdbuf (captured.rdbuf()) };
+
+    const int exitCode = juce::ConsoleApplication::invokeCatchingFailures ([&] {
+        task();
+        return 0;
+    });
+    message = captured.str();
+    return exitCode;
+}
 
 // For LLVMFuzzerInitialize. JUCE is never shut down: libFuzzer leaves through
 // exit(), and JUCE's shutdown would then run after the destruction of statics it

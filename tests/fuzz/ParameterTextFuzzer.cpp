@@ -35,34 +35,20 @@ juce::AudioProcessor& plugin()
     return *processor;
 }
 
-// Runs one reader the way the tool's main() does: a failure is caught by JUCE's
-// ConsoleApplication, which prints its message and returns its exit code; any
-// other exception escapes and ends the run as it would end the tool. Returns
-// true when the reader accepted its input.
+// Runs one reader the way the tool's main() does (exitCodeOf). Returns true when
+// the reader accepted its input.
 template <typename Reader>
 bool accepts (const juce::String& what, Reader&& reader)
 {
-    std::ostringstream message;
-    const int exitCode = [&] {
-        // Refusals are the common case: their messages are checked, not printed.
-        struct Capture
-        {
-            std::streambuf* const terminal;
-            ~Capture() { std::cerr.rdbuf (terminal); }
-        } capture { std::cerr.rdbuf (message.rdbuf()) };
-
-        return juce::ConsoleApplication::invokeCatchingFailures ([&] {
-            reader();
-            return (int) success;
-        });
-    }();
+    std::string message;
+    const int exitCode = orrelin::fuzz::exitCodeOf (reader, message);
 
     if (exitCode == success)
         return true;
     if (exitCode != badUsage)
         finding (what + " failed with exit code " + juce::String (exitCode) + ", not " + juce::String ((int) badUsage));
-    if (message.str().rfind ("orrelin-render: ", 0) != 0 || message.str().size() <= std::string ("orrelin-render: \n").size())
-        finding (what + " failed without a message: " + juce::String (message.str()).quoted());
+    if (message.rfind ("orrelin-render: ", 0) != 0 || message.size() <= std::string ("orrelin-render: \n").size())
+        finding (what + " failed without a message: " + juce::String (message).quoted());
     return false;
 }
 

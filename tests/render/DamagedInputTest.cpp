@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 #include <unistd.h>
 
 namespace orrelin::test
@@ -48,6 +49,16 @@ Edit setLittleEndian (WavField field, juce::uint32 value, int numBytes)
 
 Edit set32 (WavField field, juce::uint32 value) { return setLittleEndian (field, value, 4); }
 Edit set16 (WavField field, juce::uint16 value) { return setLittleEndian (field, value, 2); }
+
+// Bytes as they are, at an offset in any format.
+Edit setBytes (int offset, std::vector<unsigned char> newBytes)
+{
+    return [=] (juce::MemoryBlock& bytes)
+    {
+        for (size_t i = 0; i < newBytes.size(); ++i)
+            bytes[(size_t) offset + i] = (char) newBytes[i];
+    };
+}
 
 Edit rename (WavField field, const char* id)
 {
@@ -112,32 +123,15 @@ const std::vector<DamagedCase>& damagedCases()
         { "NoFormatChunk", "good.wav", rename (formatId, "fmx "),
           2, "has no format chunk", refused },
         { "NoDataChunk", "good.wav", rename (dataId, "dat_"), 2, "has no audio data chunk", refused },
+        // Found by the fuzzer: JUCE reads the AIFF channel count (big-endian, at
+        // byte 20) as signed, and hands over -14785 as 4294952511.
+        { "AiffChannelCountBelowZero", "good.aiff", setBytes (20, { 0xc6, 0x3f }), 2, "has 4294952511 channels", refused },
+        // Found by the fuzzer: JUCE's AIFF reader accepts any sample size (here at
+        // byte 26) and leaves the samples of unknown ones unwritten.
+        { "AiffThirteenBitsPerSample", "good.aiff", setBytes (26, { 0x00, 0x0d }),
+          2, "has 13-bit integer samples; this tool reads 8, 16, 24 or 32-bit integer and 32-bit float AIFF", refused },
     };
     return cases;
-}
-
-// 16-bit stereo PCM behind the plainest header there is, so each field sits at a
-// known offset.
-juce::MemoryBlock goodWav()
-{
-    const auto phrase = testPhrase (2, inputFrames, inputRate);
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    out.writeInt (36 + inputFrames * bytesPerFrame);
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort (2);
-    out.writeInt ((int) inputRate);
-    out.writeInt ((int) inputRate * bytesPerFrame);
-    out.writeShort (bytesPerFrame);
-    out.writeShort (16);
-    out.write ("data", 4);
-    out.writeInt (inputFrames * bytesPerFrame);
-    for (int i = 0; i < inputFrames; ++i)
-        for (int channel = 0; channel < 2; ++channel)
-            out.writeShort ((short) juce::roundToInt (phrase.getSample (channel, i) * 32767.0f));
-    return out.getMemoryBlock();
 }
 
 class DamagedInput : public ::testing::TestWithParam<DamagedCase>
@@ -147,7 +141,7 @@ public:
     {
         fixtures = juce::File::createTempFile ("orrelin-damaged-fixtures");
         ASSERT_TRUE (fixtures.createDirectory());
-        const auto wav = goodWav();
+        const auto wav = plainWav (testPhrase (2, inputFrames, inputRate), inputRate);
         ASSERT_TRUE (fixtures.getChildFile ("good.wav").replaceWithData (wav.getData(), wav.getSize()));
         const auto phrase = testPhrase (2, inputFrames, inputRate);
         for (const char* name : { "good.aiff", "good.flac", "good.ogg" })
@@ -213,7 +207,8 @@ TEST_F (DamagedInput, OutputThatWouldNotFitIsRefusedBeforeWriting)
     if (folder.getBytesFreeOnVolume() > 4 * terabyte)
         GTEST_SKIP() << "the output would fit";
 
-    auto bytes = goodWav();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (fixtures.getChildFile ("good.wav").loadFileAsData (bytes));
     set32 (dataSize, 0) (bytes);
     const auto input = folder.getChildFile ("huge.wav");
     ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));

@@ -62,6 +62,31 @@ bool writeSound (const juce::File& file, const juce::AudioBuffer<float>& audio, 
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
+juce::MemoryBlock plainWav (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    const int numChannels = audio.getNumChannels();
+    const int numFrames = audio.getNumSamples();
+    const int bytesPerFrame = 2 * numChannels;
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + numFrames * bytesPerFrame);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1); // integer PCM
+    out.writeShort ((short) numChannels);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) sampleRate * bytesPerFrame);
+    out.writeShort ((short) bytesPerFrame);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (numFrames * bytesPerFrame);
+    for (int i = 0; i < numFrames; ++i)
+        for (int channel = 0; channel < numChannels; ++channel)
+            out.writeShort ((short) juce::roundToInt (juce::jlimit (-1.0f, 1.0f, audio.getSample (channel, i)) * 32767.0f));
+    return out.getMemoryBlock();
+}
+
 juce::AudioBuffer<float> testPhrase (int numChannels, int numSamples, double sampleRate)
 {
     juce::AudioBuffer<float> audio (numChannels, numSamples);

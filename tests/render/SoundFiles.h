@@ -19,6 +19,10 @@ Sound readSound (const juce::File& file);
 // file's extension.
 bool writeSound (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
 
+// 16-bit PCM behind the plainest WAV header there is (44 bytes), so that each of
+// its fields sits at a known offset.
+juce::MemoryBlock plainWav (const juce::AudioBuffer<float>& audio, double sampleRate);
+
 // A deterministic phrase for comparisons: a decaying tone over quiet noise,
 // different on each channel, peaking well below the output ceiling.
 juce::AudioBuffer<float> testPhrase (int numChannels, int numSamples, double sampleRate);

@@ -21,13 +21,16 @@ void warnAbout (const juce::String& name, const juce::String& warning)
         std::cerr << "orrelin-render: warning: " << name << " " << warning << std::endl;
 }
 
-// JUCE's AIFF reader believes the header's length; uncompressed audio cannot be
-// longer than the file's bytes allow. Compressed formats give no such bound.
-void limitToFileSize (juce::AudioFormatReader& reader, juce::int64 fileBytes, const juce::String& name)
+// JUCE's AIFF reader takes any sample size and believes the header's length.
+// Checked here before it reads a sample: uncompressed audio cannot be longer than
+// the file's bytes allow. (Compressed formats give no such bound.)
+void checkAiff (juce::AudioFormatReader& reader, juce::int64 fileBytes, const juce::String& name)
 {
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-    if (reader.getFormatName() != juce::AiffAudioFormat().getFormatName() || bytesPerFrame <= 0)
+    if (reader.getFormatName() != juce::AiffAudioFormat().getFormatName())
         return;
+    checkSampleSize (reader.bitsPerSample, reader.usesFloatingPointData, name, "AIFF");
+
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
 
     const auto framesHeld = std::max<juce::int64> (fileBytes - smallestAiffHeader, 0) / bytesPerFrame;
     if (reader.lengthInSamples > framesHeld)
@@ -104,11 +107,11 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
     if (reader == nullptr)
         fail (unusableInput, name + " is not a sound file this tool reads (WAV, AIFF, FLAC or Ogg Vorbis)");
 
-    checkChannelCount ((int) reader->numChannels, name);
+    checkChannelCount ((juce::int64) reader->numChannels, name);
     checkSampleRate (reader->sampleRate, name);
     if (reader->lengthInSamples < 0)
         fail (unusableInput, name + " gives a negative length");
-    limitToFileSize (*reader, input.getSize(), name);
+    checkAiff (*reader, input.getSize(), name);
     return reader;
 }
 

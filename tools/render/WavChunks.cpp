@@ -74,12 +74,7 @@ void readFormat (juce::InputStream& file, juce::uint32 size, const juce::String&
 
     checkChannelCount (layout.numChannels, name);
 
-    const bool knownSize = layout.floatingPoint ? layout.bitsPerSample == 32
-                                                : (layout.bitsPerSample == 8 || layout.bitsPerSample == 16
-                                                   || layout.bitsPerSample == 24 || layout.bitsPerSample == 32);
-    if (! knownSize)
-        refuse (name, "has " + juce::String (layout.bitsPerSample) + "-bit " + (layout.floatingPoint ? "float" : "integer")
-                          + " samples; this tool reads 8, 16, 24 or 32-bit integer and 32-bit float WAV");
+    checkSampleSize (layout.bitsPerSample, layout.floatingPoint, name, "WAV");
 
     if (blockAlign != layout.bytesPerFrame())
         refuse (name, "gives a frame size (block alignment) of " + juce::String (blockAlign) + " bytes where "
@@ -218,9 +213,20 @@ void checkSampleRate (double sampleRate, const juce::String& name)
                           + " Hz; Orrelin takes 8 kHz to 768 kHz");
 }
 
-void checkChannelCount (int numChannels, const juce::String& name)
+void checkSampleSize (juce::int64 bitsPerSample, bool floatingPoint, const juce::String& name,
+                      const juce::String& format)
 {
-    if (numChannels == 0)
+    const bool readable = floatingPoint ? bitsPerSample == 32
+                                        : (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24
+                                           || bitsPerSample == 32);
+    if (! readable)
+        refuse (name, "has " + juce::String (bitsPerSample) + "-bit " + (floatingPoint ? "float" : "integer")
+                          + " samples; this tool reads 8, 16, 24 or 32-bit integer and 32-bit float " + format);
+}
+
+void checkChannelCount (juce::int64 numChannels, const juce::String& name)
+{
+    if (numChannels < 1)
         refuse (name, "has no channels");
     if (numChannels > 2)
         refuse (name, "has " + juce::String (numChannels) + " channels; Orrelin takes mono or stereo");

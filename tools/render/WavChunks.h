@@ -38,5 +38,10 @@ std::unique_ptr<juce::AudioFormatReader> createWavReader (std::unique_ptr<juce::
 // Fail with unusableInput unless the sound is one the plug-in serves: 8 kHz to
 // 768 kHz, mono or stereo.
 void checkSampleRate (double sampleRate, const juce::String& name);
-void checkChannelCount (int numChannels, const juce::String& name);
+void checkChannelCount (juce::int64 numChannels, const juce::String& name);
+
+// Fails with unusableInput unless JUCE's WAV and AIFF readers convert samples of
+// this size: others they leave unwritten, or divide by a frame of zero bytes.
+void checkSampleSize (juce::int64 bitsPerSample, bool floatingPoint, const juce::String& name,
+                      const juce::String& format);
 } // namespace orrelin::render

@@ -1,0 +1,132 @@
+// Feeds arbitrary bytes to orrelin-render as its input sound file, through the
+// tool's own openInput() and renderThrough(), without its main(). JUCE picks the
+// FLAC, Ogg Vorbis and AIFF readers by the file's extension, so bytes that start
+// like one of those go in under its extension, and anything else as a .wav.
+//
+// Each input must be refused with exit code 2 and a message, or read as a sound
+// the plug-in serves (mono or stereo, 8 kHz to 768 kHz, no more frames than its
+// bytes hold where the format is uncompressed), and then render: no crash, no
+// hang, no runaway memory (scripts/fuzz.sh sets libFuzzer's memory limits).
+
+#include "FuzzSupport.h"
+#include "tools/render/AudioFiles.h"
+#include "tools/render/Failure.h"
+#include "tools/render/Plugin.h"
+#include "tools/render/Progress.h"
+#include "tools/render/Render.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+using namespace orrelin::render;
+using orrelin::fuzz::finding;
+
+// A render's beginning and a little tail: enough to run every stage of it.
+constexpr juce::int64 framesToRender = 4096;
+constexpr juce::int64 tailToRender = 256;
+
+juce::AudioProcessor& plugin()
+{
+    static const auto processor = createOrrelin();
+    return *processor;
+}
+
+const juce::File& folder()
+{
+    static const juce::File made = [] {
+        auto created = juce::File::createTempFile ("orrelin-fuzz-sound-files");
+        created.createDirectory();
+        std::atexit ([] { folder().deleteRecursively(); });
+        return created;
+    }();
+    return made;
+}
+
+juce::String extensionFor (const std::uint8_t* data, std::size_t size)
+{
+    const auto startsWith = [&] (const char* magic) { return size >= 4 && std::memcmp (data, magic, 4) == 0; };
+    if (startsWith ("fLaC"))
+        return ".flac";
+    if (startsWith ("OggS"))
+        return ".ogg";
+    if (startsWith ("FORM"))
+        return ".aiff";
+    return ".wav";
+}
+
+bool isUncompressed (const juce::AudioFormatReader& reader)
+{
+    const auto format = reader.getFormatName();
+    return format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName();
+}
+
+void checkSound (const juce::AudioFormatReader& reader, std::size_t fileBytes)
+{
+    const auto what = reader.getFormatName() + " read as " + juce::String (reader.numChannels) + " channels at "
+                      + juce::String (reader.sampleRate) + " Hz, " + juce::String (reader.lengthInSamples) + " frames of "
+                      + juce::String (reader.bitsPerSample) + " bits";
+
+    if (reader.numChannels < 1 || reader.numChannels > 2)
+        finding (what + ": not mono or stereo");
+    if (! (reader.sampleRate >= 8000.0 && reader.sampleRate <= 768000.0))
+        finding (what + ": a rate the plug-in does not serve");
+    if (reader.lengthInSamples < 0)
+        finding (what + ": a negative length");
+
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+    if (isUncompressed (reader) && reader.lengthInSamples * bytesPerFrame > (juce::int64) fileBytes)
+        finding (what + ": more frames than " + juce::String ((juce::int64) fileBytes) + " bytes hold");
+}
+
+void render (juce::AudioFormatReader& reader)
+{
+    reader.lengthInSamples = std::min (reader.lengthInSamples, framesToRender);
+    const int numChannels = (int) reader.numChannels;
+    useChannelLayout (plugin(), numChannels);
+
+    RenderPlan plan;
+    plan.tailSamples = tailToRender;
+    auto writer = createWriter (std::make_unique<juce::MemoryOutputStream>(), OutputFormat {}, reader.sampleRate,
+                                numChannels);
+    ProgressBar noProgress (false);
+    renderThrough (plugin(), reader, *writer, plan, noProgress);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    orrelin::fuzz::startJuce();
+    plugin();
+    folder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto input = folder().getChildFile ("input" + extensionFor (data, size));
+    if (! input.replaceWithData (data, size))
+        finding ("cannot write the input into " + folder().getFullPathName());
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::string message;
+    const int exitCode = orrelin::fuzz::exitCodeOf ([&] { reader = openInput (input); }, message);
+    input.deleteFile();
+
+    if (exitCode != success)
+    {
+        if (exitCode != unusableInput)
+            finding ("refused with exit code " + juce::String (exitCode) + ", not " + juce::String ((int) unusableInput));
+        if (message.rfind ("orrelin-render: ", 0) != 0)
+            finding ("refused without a message: " + juce::String (message).quoted());
+        return 0;
+    }
+
+    checkSound (*reader, size);
+    if (orrelin::fuzz::exitCodeOf ([&] { render (*reader); }, message) != success)
+        finding ("a sound that was read failed to render: " + juce::String (message).quoted());
+    return 0;
+}
