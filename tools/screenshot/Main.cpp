@@ -1,7 +1,10 @@
 // orrelin-screenshot: paints the editor without a display into PNG files, after
 // a few seconds of signal so that the meters, readouts and splice monitor show
 // life. Usage: orrelin-screenshot OUTPUT_DIR
+// With --preset-menu FILE it paints the top of the editor with the preset box's
+// menu open below it into FILE (orrelin-screenshot --preset-menu docs/preset-menu.png).
 #include "editor/OrrelinAudioProcessorEditor.h"
+#include "processor/OrrelinAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,21 +44,135 @@ void runSignal (juce::AudioProcessor& processor, double seconds)
     }
 }
 
-bool writePng (juce::Component& component, const juce::File& file)
+bool writePng (const juce::Image& image, const juce::File& file)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds());
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
     return stream.openedOk() && png.writeImageToStream (image, stream);
 }
+
+bool writePng (juce::Component& component, const juce::File& file)
+{
+    return writePng (component.createComponentSnapshot (component.getLocalBounds()), file);
+}
+
+template <typename ComponentType>
+ComponentType* findDescendant (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (child))
+            return found;
+        if (auto* found = findDescendant<ComponentType> (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+// A pop-up menu painted the way JUCE's menu window paints it: each item at its
+// ideal size from the look-and-feel, in one column on the menu's background.
+juce::Image paintMenu (const juce::PopupMenu& menu, juce::LookAndFeel& lookAndFeel, int minimumWidth)
+{
+    struct Row
+    {
+        juce::PopupMenu::Item item;
+        int height;
+    };
+    std::vector<Row> rows;
+    int width = minimumWidth, height = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        int idealWidth = 0, idealHeight = 0;
+        lookAndFeel.getIdealPopupMenuItemSize (item.text, item.isSeparator, -1, idealWidth, idealHeight);
+        width = juce::jmax (width, idealWidth + (item.shortcutKeyDescription.isEmpty() ? 0 : 90));
+        rows.push_back ({ item, idealHeight });
+        height += idealHeight;
+    }
+
+    const int border = lookAndFeel.getPopupMenuBorderSize();
+    juce::Image image (juce::Image::ARGB, width, height + 2 * border, true);
+    juce::Graphics g (image);
+    lookAndFeel.drawPopupMenuBackground (g, image.getWidth(), image.getHeight());
+
+    int y = border;
+    for (const auto& row : rows)
+    {
+        const juce::Rectangle<int> area (0, y, width, row.height);
+        if (row.item.isSectionHeader)
+            lookAndFeel.drawPopupMenuSectionHeader (g, area, row.item.text);
+        else
+            lookAndFeel.drawPopupMenuItem (g, area, row.item.isSeparator, row.item.isEnabled, false, row.item.isTicked,
+                                           false, row.item.text, row.item.shortcutKeyDescription, nullptr, nullptr);
+        y += row.height;
+    }
+    return image;
+}
+
+// The top of the editor with the preset menu open below the preset box, over a
+// modified factory program and two example user presets.
+int shootPresetMenu (const juce::File& file)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto dataHome = juce::File::createTempFile ("orrelin-screenshot");
+    dataHome.createDirectory();
+    setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
+    orrelin::OrrelinAudioProcessor processor;
+    processor.setCurrentProgram (4);
+    processor.presetSession.saveUserPreset ("Velvet Night Drive");
+    processor.setCurrentProgram (2);
+    processor.presetSession.saveUserPreset ("Glass Choir");
+    processor.presetSession.chooseProgram (2); // an undoable step
+    processor.apvts.getParameter ("drive")->setValueNotifyingHost (0.4f);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    dynamic_cast<juce::Timer&> (*editor).timerCallback();
+
+    auto* box = findDescendant<orrelin::PresetBox> (*editor);
+    if (box == nullptr)
+        return 1;
+
+    orrelin::AlertWindowDialogs noDialogs (*editor);
+    orrelin::PresetMenu menuModel (processor.presetSession, noDialogs, processor.getNumPrograms(),
+                                   [&processor] (int index) { return processor.getProgramName (index); });
+    const auto menu = paintMenu (menuModel.build(), editor->getLookAndFeel(), box->getWidth());
+
+    const auto menuAt = box->getBoundsInParent().getBottomLeft() + juce::Point<int> (0, 2);
+    const auto area = juce::Rectangle<int> (0, 0, menuAt.x + menu.getWidth() + 230, menuAt.y + menu.getHeight() + 14);
+    juce::Image picture (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    {
+        juce::Graphics g (picture);
+        g.fillAll (juce::Colour (0xff0b0a14));
+        g.drawImageAt (editor->createComponentSnapshot (area.getIntersection (editor->getLocalBounds())), 0, 0);
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.fillRect (menuAt.x + 4, menuAt.y + 4, menu.getWidth(), menu.getHeight());
+        g.setOpacity (1.0f);
+        g.drawImageAt (menu, menuAt.x, menuAt.y);
+    }
+    editor.reset();
+    dataHome.deleteRecursively();
+
+    if (! writePng (picture, file))
+    {
+        std::cerr << "cannot write " << file.getFullPathName() << "\n";
+        return 1;
+    }
+    std::cout << file.getFullPathName() << "\n";
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    if (argc == 3 && juce::String (argv[1]) == "--preset-menu")
+        return shootPresetMenu (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+
     if (argc != 2)
     {
-        std::cerr << "usage: orrelin-screenshot OUTPUT_DIR\n";
+        std::cerr << "usage: orrelin-screenshot OUTPUT_DIR | --preset-menu FILE\n";
         return 2;
     }
 
