@@ -118,8 +118,10 @@ void OrrelinAudioProcessor::setCurrentProgram (int index)
 
 void OrrelinAudioProcessor::restoreProgramIndex (int index)
 {
-    if (juce::isPositiveAndBelow (index, getNumPrograms()))
-        currentProgram = index;
+    if (! juce::isPositiveAndBelow (index, getNumPrograms()) || index == currentProgram)
+        return;
+    currentProgram = index;
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 const juce::String OrrelinAudioProcessor::getProgramName (int index)
