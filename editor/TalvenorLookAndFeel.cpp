@@ -423,8 +423,7 @@ juce::Font TalvenorLookAndFeel::fontFittingWidth (juce::Font font, const juce::S
     const auto squeeze = minimumHorizontalScale > 0.0f ? minimumHorizontalScale
                                                         : juce::Font::getDefaultMinimumHorizontalScaleFactor();
     constexpr float smallestHeight = 8.0f, step = 0.5f;
-    const auto room = (float) width - 1.0f;
-    while (font.getHeight() > smallestHeight && font.getStringWidthFloat (text) * squeeze > room)
+    while (font.getHeight() > smallestHeight && font.getStringWidthFloat (text) * squeeze >= (float) width)
         font.setHeight (font.getHeight() - step);
     return font;
 }
