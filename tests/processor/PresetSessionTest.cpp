@@ -171,6 +171,34 @@ TEST_F (PresetSessionTest, UndoAndRedoStepThroughEditsAndLoads)
     EXPECT_EQ (session().undoHistory().size(), 3u);
 }
 
+TEST_F (PresetSessionTest, UndoingAProgramLoadTellsTheHostOfTheProgramItBringsBack)
+{
+    struct ProgramWatcher : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            programChanges += details.programChanged ? 1 : 0;
+        }
+        int programChanges = 0;
+    } watcher;
+
+    session().chooseProgram (5);
+    dragTo (*processor, "drive", 9.0f);
+    processor->addListener (&watcher);
+
+    session().undo();
+    EXPECT_EQ (watcher.programChanges, 0) << "the drag changed no program";
+    session().undo();
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_EQ (watcher.programChanges, 1);
+    session().redo();
+    EXPECT_EQ (processor->getCurrentProgram(), 5);
+    EXPECT_EQ (watcher.programChanges, 2);
+
+    processor->removeListener (&watcher);
+}
+
 TEST_F (PresetSessionTest, TheHistoryIsBounded)
 {
     const int edits = (int) UndoHistory::maxSteps + 50;
