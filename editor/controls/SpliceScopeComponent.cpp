@@ -32,9 +32,15 @@ juce::Rectangle<float> headerValueBox (float width) { return { (float) (int) (wi
 
 float legendTop (float height) { return height - 16.0f; }
 juce::Rectangle<float> legendDot (float x, float height) { return { x, legendTop (height) + 4.0f, 7.0f, 7.0f }; }
-juce::Rectangle<float> legendBox (float x, float height) { return { x, (float) (int) legendTop (height), 160.0f, 16.0f }; }
-float legendDotX (char head, float width) { return head == 'A' ? 8.0f : width - 175.0f; }
-float legendTextX (char head, float width) { return head == 'A' ? 20.0f : (float) (int) (width - 163.0f); }
+// Head B's legend stands 175 pixels from the right edge, or in the middle where the
+// monitor is too narrow for that; head A's text ends before head B's dot.
+float legendDotX (char head, float width) { return head == 'A' ? 8.0f : std::max (width - 175.0f, width / 2.0f); }
+juce::Rectangle<float> legendBox (char head, float width, float height)
+{
+    const auto x = head == 'A' ? 20.0f : (float) (int) (legendDotX ('B', width) + 12.0f);
+    const auto room = head == 'A' ? std::min (160.0f, legendDotX ('B', width) - 4.0f - x) : 160.0f;
+    return { x, (float) (int) legendTop (height), std::max (room, 0.0f), 16.0f };
+}
 
 juce::Point<float> headCentre (juce::Rectangle<float> plot, float phase, float gain)
 {
@@ -121,7 +127,7 @@ void SpliceScopeComponent::repaintChangesSince (const HeadState& before)
             }
         }
         if (changed (head.gainBefore, head.gain))
-            repaint (around (legendDot (legendDotX (head.name, width), height), legendBox (legendTextX (head.name, width), height)));
+            repaint (around (legendDot (legendDotX (head.name, width), height), legendBox (head.name, width, height)));
     }
 }
 
@@ -300,10 +306,10 @@ void SpliceScopeComponent::paintLegend (juce::Graphics& g, float width, float he
 
     g.setColour (Colour (0xff0891b2).interpolatedWith (Colour (0xff22d3ee), clamp01 (gainA)));
     g.fillEllipse (legendDot (legendDotX ('A', width), height));
-    g.drawText (legendText ('A', gainA), legendBox (legendTextX ('A', width), height), juce::Justification::centredLeft, true);
+    g.drawText (legendText ('A', gainA), legendBox ('A', width, height), juce::Justification::centredLeft, true);
 
     g.setColour (Colour (0xff7e22ce).interpolatedWith (Colour (0xffc084fc), clamp01 (gainB)));
     g.fillEllipse (legendDot (legendDotX ('B', width), height));
-    g.drawText (legendText ('B', gainB), legendBox (legendTextX ('B', width), height), juce::Justification::centredLeft, true);
+    g.drawText (legendText ('B', gainB), legendBox ('B', width, height), juce::Justification::centredLeft, true);
 }
 } // namespace orrelin

@@ -163,9 +163,39 @@ TEST (SpliceScope, LegendDotsFollowTheGains)
         ScopeStage stage;
         const auto image = stage.paintWith (0.25f, 0.75f, c.gainA, c.gainB);
 
-        // Dots of 7 at (8, 138) and (W - 175, 138).
+        // Dots of 7 at (8, 138) and, this monitor being narrow, in the middle (150, 138).
         EXPECT_TRUE (pixelNear (image, 11, 141, c.dotA)) << "gain A " << c.gainA;
-        EXPECT_TRUE (pixelNear (image, 128, 141, c.dotB)) << "gain B " << c.gainB;
+        EXPECT_TRUE (pixelNear (image, 153, 141, c.dotB)) << "gain B " << c.gainB;
+    }
+}
+
+// Head A's legend text never runs into head B's dot: on a monitor as narrow as the
+// smallest editor's, head B's legend moves to the middle; on a wide one it keeps its place.
+TEST (SpliceScope, HeadLegendsStayApart)
+{
+    const auto isCyan = [] (juce::Colour c) { return c.getBlue() > c.getRed() + 60 && c.getGreen() > c.getRed() + 60; };
+    const auto isViolet = [] (juce::Colour c) { return c.getRed() > c.getGreen() + 40 && c.getBlue() > c.getGreen() + 40; };
+
+    for (const auto& [width, dotB] : { std::pair { 296, 148 }, std::pair { 376, 201 } })
+    {
+        ScopeStage stage (width, 56);
+        const auto image = stage.paintWith (0.25f, 0.75f, 1.0f, 1.0f);
+        const juce::Rectangle<int> legendRow (0, 56 - 16, width, 16);
+
+        int cyanRight = -1, violetLeft = width;
+        for (int y = legendRow.getY(); y < legendRow.getBottom(); ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getAlpha() < 200)
+                    continue;
+                if (isCyan (c))
+                    cyanRight = std::max (cyanRight, x);
+                if (isViolet (c))
+                    violetLeft = std::min (violetLeft, x);
+            }
+        EXPECT_LT (cyanRight, violetLeft) << "width " << width;
+        EXPECT_EQ (violetLeft, dotB) << "head B's dot at width " << width;
     }
 }
 
