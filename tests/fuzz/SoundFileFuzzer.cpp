@@ -35,15 +35,16 @@ juce::AudioProcessor& plugin()
     return *processor;
 }
 
+// Never destroyed, so that it outlives the exit handler that removes it.
 const juce::File& folder()
 {
-    static const juce::File made = [] {
-        auto created = juce::File::createTempFile ("orrelin-fuzz-sound-files");
-        created.createDirectory();
+    static const auto* const made = [] {
+        auto* created = new juce::File (juce::File::createTempFile ("orrelin-fuzz-sound-files"));
+        created->createDirectory();
         std::atexit ([] { folder().deleteRecursively(); });
         return created;
     }();
-    return made;
+    return *made;
 }
 
 juce::String extensionFor (const std::uint8_t* data, std::size_t size)

@@ -222,6 +222,50 @@ TEST_F (DamagedInput, OutputThatWouldNotFitIsRefusedBeforeWriting)
     EXPECT_TRUE (contentsOf (folder, false) == before);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underAddressSanitizer = __has_feature (address_sanitizer);
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
+// Too little memory for the render: at some limits the program cannot even be
+// loaded, at others an allocation fails on the way. Either way no abort, and
+// nothing left behind.
+TEST_F (DamagedInput, RunningOutOfMemoryIsReportedNotAborted)
+{
+    if (underAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer needs more address space than any of these limits";
+
+    // The highest rate asks most of the engine.
+    ASSERT_TRUE (writeSound (folder.getChildFile ("high.wav"), testPhrase (2, 4800, 768000.0), 768000.0));
+    const auto before = contentsOf (folder);
+    constexpr int cannotLoad = 127;
+
+    bool reported = false;
+    for (long limitKiB = 8 * 1024; limitKiB <= 48 * 1024; limitKiB += 2 * 1024)
+    {
+        SCOPED_TRACE (testing::Message() << limitKiB << " KiB");
+        const auto result = runRenderer (ORRELIN_RENDER_PATH, { "--quiet", "--tail", "0", "high.wav", "out.wav" },
+                                         folder.getFullPathName().toStdString(), limitKiB);
+        EXPECT_TRUE (result.exitCode == 0 || result.exitCode == 2 || result.exitCode == cannotLoad)
+            << result.exitCode << ": " << result.transcript;
+        if (result.exitCode == 2)
+        {
+            EXPECT_NE (result.transcript.find ("not enough memory"), std::string::npos) << result.transcript;
+            reported = true;
+        }
+
+        auto after = contentsOf (folder);
+        if (result.exitCode == 0)
+            after.erase ("out.wav");
+        folder.getChildFile ("out.wav").deleteFile();
+        EXPECT_TRUE (after == before);
+    }
+    EXPECT_TRUE (reported) << "no limit between loading and rendering was met";
+}
+
 INSTANTIATE_TEST_SUITE_P (Table, DamagedInput, ::testing::ValuesIn (damagedCases()),
                           [] (const ::testing::TestParamInfo<DamagedCase>& info) { return std::string (info.param.name); });
 } // namespace

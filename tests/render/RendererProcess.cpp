@@ -14,7 +14,7 @@
 namespace orrelin::test
 {
 RendererProcess::RendererProcess (const std::string& rendererPath, const std::vector<std::string>& arguments,
-                                  const std::string& folder, const std::string& transcriptPath)
+                                  const std::string& folder, const std::string& transcriptPath, long memoryLimitKiB)
 {
     // Everything the child needs is prepared before fork(): after it, only
     // async-signal-safe calls are allowed.
@@ -38,6 +38,11 @@ RendererProcess::RendererProcess (const std::string& rendererPath, const std::ve
         const int nothing = open ("/dev/null", O_RDONLY);
         if (nothing >= 0)
             dup2 (nothing, STDIN_FILENO);
+        if (memoryLimitKiB > 0)
+        {
+            const struct rlimit limit { (rlim_t) memoryLimitKiB * 1024, (rlim_t) memoryLimitKiB * 1024 };
+            setrlimit (RLIMIT_AS, &limit);
+        }
         execv (rendererPath.c_str(), argv.data());
         _exit (127);
     }
@@ -75,7 +80,7 @@ void RendererProcess::sendSignal (int signalNumber)
 }
 
 RunResult runRenderer (const std::string& rendererPath, const std::vector<std::string>& arguments,
-                       const std::string& folder)
+                       const std::string& folder, long memoryLimitKiB)
 {
     char transcriptPath[] = "/tmp/orrelin-render-transcript-XXXXXX";
     const int descriptor = mkstemp (transcriptPath);
@@ -85,7 +90,7 @@ RunResult runRenderer (const std::string& rendererPath, const std::vector<std::s
 
     RunResult result;
     {
-        RendererProcess process (rendererPath, arguments, folder, transcriptPath);
+        RendererProcess process (rendererPath, arguments, folder, transcriptPath, memoryLimitKiB);
         result.exitCode = process.wait();
         result.peakMemoryKiB = process.peakMemoryKiB();
     }

@@ -12,9 +12,9 @@ class RendererProcess
 {
 public:
     // Starts the renderer with `arguments` in `folder`; its stdout and stderr go
-    // together into `transcriptPath`.
+    // together into `transcriptPath`. A memory limit caps its address space.
     RendererProcess (const std::string& rendererPath, const std::vector<std::string>& arguments,
-                     const std::string& folder, const std::string& transcriptPath);
+                     const std::string& folder, const std::string& transcriptPath, long memoryLimitKiB = 0);
     ~RendererProcess();
 
     RendererProcess (const RendererProcess&) = delete;
@@ -43,5 +43,5 @@ struct RunResult
 
 // Runs the renderer to its end.
 RunResult runRenderer (const std::string& rendererPath, const std::vector<std::string>& arguments,
-                       const std::string& folder);
+                       const std::string& folder, long memoryLimitKiB = 0);
 } // namespace orrelin::test
