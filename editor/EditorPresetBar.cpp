@@ -23,7 +23,9 @@ void OrrelinAudioProcessorEditor::buildPresetBar()
 
     lastShown.program = -1; // so that the first synchronisation shows the entry
     syncPresetBox();
-    presetBox.setTooltip ("Factory Presets: Select from 12 curated sweet spots and experimental sound designs.");
+    presetBox.setTooltip ("Factory Presets: Select from 12 curated sweet spots and experimental sound designs. "
+                          "Your own presets follow them; the menu also saves, renames and deletes presets, "
+                          "reverts, undoes and redoes.");
     presetBox.onChange = [this] { selectProgramFromBox(); };
     presetBox.onMenuRequest = [this] { showPresetMenu(); };
 
