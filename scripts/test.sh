@@ -11,7 +11,7 @@
 # - build-tsan: ThreadSanitizer, for the test that runs the audio, message and
 #   automation threads on one processor at once.
 # After them, build-fuzz (clang) runs each libFuzzer target for a minute
-# (scripts/fuzz.sh): saved states and the renderer's arguments.
+# (scripts/fuzz.sh): saved states, the renderer's arguments and its input sound files.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ORRELIN_BUILD_DIR:-$root/build}"

@@ -169,7 +169,7 @@ TEST_P (DamagedInput, RendersWhatTheFileHoldsOrRefusesIt)
     juce::MemoryBlock bytes;
     ASSERT_TRUE (fixtures.getChildFile (row.goodFile).loadFileAsData (bytes));
     row.edit (bytes);
-    const auto input = folder.getChildFile (juce::String ("damaged.") + juce::File (row.goodFile).getFileExtension().substring (1));
+    const auto input = folder.getChildFile ("damaged" + juce::String (row.goodFile).fromLastOccurrenceOf (".", true, false));
     ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
     const auto before = contentsOf (folder);
 
@@ -180,6 +180,9 @@ TEST_P (DamagedInput, RendersWhatTheFileHoldsOrRefusesIt)
     EXPECT_NE (result.transcript.find (row.message), std::string::npos)
         << "expected \"" << row.message << "\" in:\n" << result.transcript;
     EXPECT_LT (result.peakMemoryKiB, memoryLimitKiB);
+    // In the XML report (--gtest_output=xml), for the record of each case.
+    RecordProperty ("exitCode", result.exitCode);
+    RecordProperty ("peakMemoryKiB", (int) result.peakMemoryKiB);
 
     auto after = contentsOf (folder);
     const auto output = folder.getChildFile ("out.wav");
@@ -191,6 +194,7 @@ TEST_P (DamagedInput, RendersWhatTheFileHoldsOrRefusesIt)
 
     const auto rendered = readSound (output);
     ASSERT_TRUE (rendered.read) << result.transcript;
+    RecordProperty ("outputFrames", rendered.audio.getNumSamples());
     if (row.outputFrames == atMostTheGoodLength)
         EXPECT_LE (rendered.audio.getNumSamples(), inputFrames + tailFrames);
     else

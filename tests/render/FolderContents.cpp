@@ -4,6 +4,14 @@
 
 namespace orrelin::test
 {
+namespace
+{
+void appendText (juce::MemoryBlock& block, const juce::String& text)
+{
+    block.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+} // namespace
+
 FolderContents contentsOf (const juce::File& folder, bool withBytes)
 {
     FolderContents contents;
@@ -13,13 +21,25 @@ FolderContents contentsOf (const juce::File& folder, bool withBytes)
         struct stat status {};
         const bool regularFile = lstat (entry.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
 
-        juce::MemoryBlock bytes;
+        // Never empty, with the kind of entry first: JUCE compares and copies empty
+        // blocks with memcmp and memcpy on a null pointer.
+        juce::MemoryBlock description;
         if (regularFile && withBytes)
+        {
+            juce::MemoryBlock bytes;
             entry.loadFileAsData (bytes);
+            appendText (description, "file:");
+            description.append (bytes.getData(), bytes.getSize());
+        }
         else if (regularFile)
-            bytes.append (juce::String (entry.getSize()).toRawUTF8(), (size_t) juce::String (entry.getSize()).length());
-        // Moved, not copied: JUCE copies an empty block with memcpy from a null pointer.
-        contents[entry.getRelativePathFrom (folder)] = std::move (bytes);
+        {
+            appendText (description, "file of " + juce::String (entry.getSize()) + " bytes");
+        }
+        else
+        {
+            appendText (description, entry.isDirectory() ? "folder" : "other");
+        }
+        contents[entry.getRelativePathFrom (folder)] = std::move (description);
     }
     return contents;
 }
