@@ -1,6 +1,7 @@
 #include "editor/TypedValue.h"
 
 #include <cmath>
+#include <limits>
 
 namespace orrelin
 {
@@ -52,8 +53,9 @@ std::optional<double> readTypedValue (const juce::String& typed, const juce::Str
         rest = rest.substring (1).trimStart();
     }
 
+    // The parameters hold floats: a number beyond them is no value anyone meant.
     const bool unitOnly = rest.isEmpty() || (unit.isNotEmpty() && rest.equalsIgnoreCase (unit));
-    if (! unitOnly || ! std::isfinite (value))
+    if (! unitOnly || ! (std::abs (value) <= (double) std::numeric_limits<float>::max()))
         return {};
     return value;
 }

@@ -41,6 +41,7 @@ const Typing typings[] {
     { ids::inputTrimDb, 7.0, "inf", keeps },
     { ids::inputTrimDb, 7.0, "1e40", keeps },
     { ids::inputTrimDb, 7.0, "1,000.5", keeps },
+    { ids::inputTrimDb, 7.0, "1000000000000000000000000000000000000000000000", keeps },
     { ids::outputLevelDb, -2.0, "3,2 dB", 3.2 },
     { ids::drive, 15.0, "55%", 55.0 },
     { ids::drive, 15.0, "55 %", 55.0 },
