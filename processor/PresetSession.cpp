@@ -290,21 +290,15 @@ void PresetSession::record (const SoundSnapshot& before, const SoundSnapshot& af
 
 void PresetSession::recordLoad (const std::function<void()>& load)
 {
-    if (! onMessageThread())
-    {
-        load();
-        return;
-    }
-
-    const auto before = snapshot();
-    {
-        const juce::ScopedValueSetter<bool> notRecorded (replaying, true);
-        load();
-    }
-    record (before, snapshot(), {});
+    recordLoadStep (load, false);
 }
 
 void PresetSession::recordStateLoad (const std::function<void()>& load)
+{
+    recordLoadStep (load, true);
+}
+
+void PresetSession::recordLoadStep (const std::function<void()>& load, bool isStateLoad)
 {
     if (! onMessageThread())
     {
@@ -316,9 +310,10 @@ void PresetSession::recordStateLoad (const std::function<void()>& load)
     {
         const juce::ScopedValueSetter<bool> notRecorded (replaying, true);
         load();
-        shown = {};
+        if (isStateLoad)
+            shown = {};
     }
-    if (anythingRecorded)
+    if (! isStateLoad || anythingRecorded)
         record (before, snapshot(), {});
 }
 

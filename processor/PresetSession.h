@@ -88,6 +88,9 @@ private:
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
     SoundSnapshot snapshot() const;
+    // A load as one step; a state load also shows the factory program again and
+    // is no step while nothing has been recorded.
+    void recordLoadStep (const std::function<void()>& load, bool isStateLoad);
     std::vector<float> currentValues() const;
     void record (const SoundSnapshot& before, const SoundSnapshot& after, const std::set<int>& touched);
     void restore (const SoundSnapshot& target, const std::vector<int>& changedParameters);
