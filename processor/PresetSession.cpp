@@ -325,7 +325,9 @@ void PresetSession::factoryProgramChosen()
 
 void PresetSession::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
-    if (replaying || ! onMessageThread())
+    // The thread first: `replaying` belongs to the message thread, and gestures may
+    // come from any thread (host automation).
+    if (! onMessageThread() || replaying)
         return;
 
     if (gestureIsStarting)
