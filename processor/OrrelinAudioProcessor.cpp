@@ -112,8 +112,6 @@ void OrrelinAudioProcessor::setCurrentProgram (int index)
         applyPresetValues (apvts, presets.front());
     applyPresetValues (apvts, presets[(size_t) index]);
     settleSteppedParameters (*this);
-    // Hosts that cache values (LV2 hosts, a VST3 host's program parameter) read them all again.
-    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void OrrelinAudioProcessor::restoreProgramIndex (int index)

@@ -251,28 +251,4 @@ TEST (FactoryPresets, InvalidIndicesChangeNothingAndNamesAreFixed)
     processor.changeProgramName (3, "Mine");
     EXPECT_EQ (processor.getProgramName (3), "04: Sub-Harmonic Bass Titan");
 }
-
-// A program change tells the host, which may hold the values it last read; an
-// index that names no program tells it nothing.
-TEST (FactoryPresets, AProgramChangeIsReportedToTheHost)
-{
-    struct ProgramChanges : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            count += details.programChanged ? 1 : 0;
-        }
-        int count = 0;
-    } changes;
-
-    OrrelinAudioProcessor processor;
-    processor.addListener (&changes);
-    processor.setCurrentProgram (5);
-    processor.setCurrentProgram (0);
-    processor.setCurrentProgram (12);
-    processor.setCurrentProgram (-1);
-    processor.removeListener (&changes);
-    EXPECT_EQ (changes.count, 2);
-}
 } // namespace
