@@ -106,6 +106,27 @@ local function writeControls (automatable, path)
 	writeFile (path, table.concat (lines, "\n") .. "\n")
 end
 
+-- The sum of what the controls read, to see when a load has reached them.
+local function controlsSum (automatable)
+	local sum = 0
+	for parameter in automatable:all_automatable_params ():iter () do
+		local control = automatable:automation_control (parameter, false)
+		if not control:isnil () then sum = sum + control:get_value () end
+	end
+	return sum
+end
+
+-- A VST3 plug-in reports a new program's values to Ardour's controls through
+-- the message loop, which a loaded machine may run late: waits up to 5 s for
+-- them. (Ardour 7.3 keeps no value for LV2 parameters, so nothing changes there.)
+local function waitForControlsToChange (automatable, before)
+	if format ~= "VST3" then return end
+	for _ = 1, 50 do
+		if controlsSum (automatable) ~= before then return end
+		ARDOUR.LuaAPI.usleep (100000)
+	end
+end
+
 -- A VST3 host speaks normalised values; an LV2 host the plain ones.
 local function setParameter (automatable, id, vst3Name, normalised, plain)
 	local name = format == "VST3" and vst3Name or ("property-" .. os.getenv ("ORRELIN_PLUGIN") .. ":" .. id)
@@ -173,7 +194,9 @@ local function main ()
 	local preset = plugin:preset_by_label (os.getenv ("ORRELIN_PRESET"))
 	if not preset or not preset.valid then fail ("no preset " .. os.getenv ("ORRELIN_PRESET")) end
 	if preset.user then fail ("Ardour takes the program " .. preset.label .. " for a user preset") end
+	local beforeLoad = controlsSum (automatable)
 	if not plugin:load_preset (preset) then fail ("cannot load the preset") end
+	waitForControlsToChange (automatable, beforeLoad)
 	settle ()
 	writeControls (automatable, sessionDir .. "/controls.txt")
 
