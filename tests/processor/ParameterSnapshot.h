@@ -36,4 +36,23 @@ inline float farFrom (const juce::RangedAudioParameter& parameter, float value)
     const auto& range = parameter.getNormalisableRange();
     return value - range.start < range.end - value ? range.end : range.start;
 }
+inline juce::MemoryBlock saveState (OrrelinAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+inline void loadState (OrrelinAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+// The state block of a fresh processor that selected `program` (an index).
+inline juce::MemoryBlock stateOfProgram (int program)
+{
+    OrrelinAudioProcessor processor;
+    processor.setCurrentProgram (program);
+    return saveState (processor);
+}
 } // namespace orrelin::test

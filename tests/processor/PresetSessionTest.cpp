@@ -23,18 +23,6 @@ void dragTo (OrrelinAudioProcessor& processor, const char* id, float plainValue)
     parameter->endChangeGesture();
 }
 
-juce::MemoryBlock saveState (OrrelinAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void loadState (OrrelinAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
 // Each test gets a preset folder of its own through XDG_DATA_HOME, read when the
 // processor is made.
 class PresetSessionTest : public ::testing::Test

@@ -18,18 +18,6 @@ using namespace orrelin::test;
 
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
-juce::MemoryBlock saveState (OrrelinAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void loadState (OrrelinAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
 // Magic, length, text and the zero byte, with the length field given or correct.
 juce::MemoryBlock blockAround (const std::string& text, std::optional<int> declaredLength = std::nullopt)
 {

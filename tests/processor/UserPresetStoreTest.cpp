@@ -1,3 +1,4 @@
+#include "ParameterSnapshot.h"
 #include "processor/OrrelinAudioProcessor.h"
 #include "processor/StatePersistence.h"
 #include "processor/UserPresetStore.h"
@@ -12,6 +13,7 @@
 namespace
 {
 using namespace orrelin;
+using namespace orrelin::test;
 
 struct NameCase
 {
@@ -78,15 +80,6 @@ INSTANTIATE_TEST_SUITE_P (Table, PresetName, ::testing::ValuesIn (nameCases()),
                           [] (const ::testing::TestParamInfo<NameCase>& info) { return std::string (info.param.label); });
 
 //==============================================================================
-juce::MemoryBlock stateOfProgram (int program)
-{
-    OrrelinAudioProcessor processor;
-    processor.setCurrentProgram (program);
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 juce::MemoryBlock blockOfText (const std::string& xml)
 {
     juce::MemoryOutputStream out;

@@ -1,3 +1,4 @@
+#include "../processor/ParameterSnapshot.h"
 // orrelin-render as a user meets it: one table of command lines, each with the
 // exit code, a piece of the message and what it must leave in its folder.
 
@@ -307,15 +308,6 @@ const std::vector<RenderCase>& renderCases()
           1, "argument 2 is not valid UTF-8 text", leavesEverythingAsItWas() },
     };
     return cases;
-}
-
-juce::MemoryBlock stateOfProgram (int program)
-{
-    OrrelinAudioProcessor processor;
-    processor.setCurrentProgram (program);
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
 }
 
 juce::MemoryBlock stateOfAnotherPlugin()
