@@ -2,7 +2,6 @@
 
 #include "engine/DspPrimitives.h"
 #include "engine/FastMath.h"
-#include "engine/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +10,6 @@ namespace orrelin
 {
 namespace
 {
-// Indexed by HarmonizerEngine::Param.
-constexpr std::array<const char*, HarmonizerEngine::paramCount> parameterIds {
-    ids::masterClockSync, ids::syncSubdiv, ids::inputTrimDb, ids::drive, ids::driveRand, ids::satFlavor,
-    ids::autoGain, ids::pitchRatio, ids::semitoneSnap, ids::pitchRand, ids::fineDetune, ids::detuneSpread,
-    ids::spliceSpanMs, ids::spliceSpanRand, ids::spliceWindowMs, ids::interpolationCubic, ids::lcDrift,
-    ids::fmRateHz, ids::fmDepth, ids::envSens, ids::envSpeed, ids::envToPitch, ids::envToMod, ids::envModDest,
-    ids::driftSpeed, ids::delay1Ms, ids::delay1Rand, ids::delay2Ms, ids::delay2Rand, ids::feedback,
-    ids::feedbackRand, ids::fbDampHz, ids::fbDampRand, ids::fbCrossX, ids::fbBreatheOn, ids::fbBreatheDepth,
-    ids::dryWet, ids::outputLevelDb
-};
-
 constexpr float minimumSampleRate = 8000.0f;
 // Buffers are sized from the working rate: above this, a host's rate would only
 // cost memory (gigabytes at absurd rates), so the engine works as at this rate.
@@ -115,16 +103,13 @@ void HarmonizerEngine::reset() noexcept
     controlLaw.reset();
 }
 
-void HarmonizerEngine::bindParameters (juce::AudioProcessorValueTreeState& parameters) noexcept
+void HarmonizerEngine::bindParameters (const juce::AudioProcessorValueTreeState& parameters) noexcept
 {
-    if (boundParameters == &parameters)
-        return;
-
     boundParameters = &parameters;
-    for (size_t i = 0; i < parameterIds.size(); ++i)
+    for (size_t i = 0; i < parameterIdList.size(); ++i)
     {
-        sources[i].value = parameters.getRawParameterValue (parameterIds[i]);
-        const auto* parameter = parameters.getParameter (parameterIds[i]);
+        sources[i].value = parameters.getRawParameterValue (parameterIdList[i]);
+        const auto* parameter = parameters.getParameter (parameterIdList[i]);
         sources[i].defaultValue = parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
     }
 }
@@ -201,47 +186,39 @@ void HarmonizerEngine::setSmootherTargets (const BlockValues& v) noexcept
     smoothers[lcS].setTargetValue (percent (v[lcDrift]));
 }
 
-// Fifteen one-line ramps: forced inline, since the compiler otherwise keeps the call in the sample loop.
-[[gnu::always_inline]] inline SmoothedControls HarmonizerEngine::advanceSmoothers() noexcept
+// Which smoother feeds which control, read either by stepping each ramp or by
+// taking its target. Forced inline, since the compiler otherwise keeps the call
+// in the sample loop.
+template <typename SmootherArray, typename Read>
+[[gnu::always_inline]] inline SmoothedControls HarmonizerEngine::readSmoothers (SmootherArray& ramps, Read read) noexcept
 {
     SmoothedControls s;
-    s.inputGain = smoothers[inputGainS].getNextValue();
-    s.drive = smoothers[driveS].getNextValue();
-    s.ratio = smoothers[ratioS].getNextValue();
-    s.detuneCents = smoothers[detuneS].getNextValue();
-    s.spanSeconds = smoothers[spanS].getNextValue();
-    s.windowSeconds = smoothers[windowS].getNextValue();
-    s.delay1Seconds = smoothers[delay1S].getNextValue();
-    s.delay2Seconds = smoothers[delay2S].getNextValue();
-    s.feedback = smoothers[feedbackS].getNextValue();
-    s.wet = smoothers[wetS].getNextValue();
-    s.outputGain = smoothers[outputGainS].getNextValue();
-    s.fmDepth = smoothers[fmDepthS].getNextValue();
-    s.envToPitch = smoothers[envToPitchS].getNextValue();
-    s.envToMod = smoothers[envToModS].getNextValue();
-    s.lcDrift = smoothers[lcS].getNextValue();
+    s.inputGain = read (ramps[inputGainS]);
+    s.drive = read (ramps[driveS]);
+    s.ratio = read (ramps[ratioS]);
+    s.detuneCents = read (ramps[detuneS]);
+    s.spanSeconds = read (ramps[spanS]);
+    s.windowSeconds = read (ramps[windowS]);
+    s.delay1Seconds = read (ramps[delay1S]);
+    s.delay2Seconds = read (ramps[delay2S]);
+    s.feedback = read (ramps[feedbackS]);
+    s.wet = read (ramps[wetS]);
+    s.outputGain = read (ramps[outputGainS]);
+    s.fmDepth = read (ramps[fmDepthS]);
+    s.envToPitch = read (ramps[envToPitchS]);
+    s.envToMod = read (ramps[envToModS]);
+    s.lcDrift = read (ramps[lcS]);
     return s;
+}
+
+[[gnu::always_inline]] inline SmoothedControls HarmonizerEngine::advanceSmoothers() noexcept
+{
+    return readSmoothers (smoothers, [] (Smoother& smoother) { return smoother.getNextValue(); });
 }
 
 SmoothedControls HarmonizerEngine::settledControls() const noexcept
 {
-    SmoothedControls s;
-    s.inputGain = smoothers[inputGainS].getTargetValue();
-    s.drive = smoothers[driveS].getTargetValue();
-    s.ratio = smoothers[ratioS].getTargetValue();
-    s.detuneCents = smoothers[detuneS].getTargetValue();
-    s.spanSeconds = smoothers[spanS].getTargetValue();
-    s.windowSeconds = smoothers[windowS].getTargetValue();
-    s.delay1Seconds = smoothers[delay1S].getTargetValue();
-    s.delay2Seconds = smoothers[delay2S].getTargetValue();
-    s.feedback = smoothers[feedbackS].getTargetValue();
-    s.wet = smoothers[wetS].getTargetValue();
-    s.outputGain = smoothers[outputGainS].getTargetValue();
-    s.fmDepth = smoothers[fmDepthS].getTargetValue();
-    s.envToPitch = smoothers[envToPitchS].getTargetValue();
-    s.envToMod = smoothers[envToModS].getTargetValue();
-    s.lcDrift = smoothers[lcS].getTargetValue();
-    return s;
+    return readSmoothers (smoothers, [] (const Smoother& smoother) { return smoother.getTargetValue(); });
 }
 
 float HarmonizerEngine::nextFm (float depth) noexcept
@@ -261,7 +238,8 @@ void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioPro
     if (numSamples < 1 || numChannels < 1)
         return;
 
-    bindParameters (parameters);
+    if (boundParameters != &parameters)
+        bindParameters (parameters);
     const BlockValues values = readParameters();
     const BlockControls block = takeBlock (values, bpm);
 

@@ -5,6 +5,7 @@
 #include "engine/FastMath.h"
 #include "engine/FeedbackTank.h"
 #include "engine/InputStage.h"
+#include "engine/ParameterList.h"
 #include "engine/SpliceShifter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,15 +44,24 @@ public:
     // equal-tempered semitone, halves rounded away from zero.
     static float snappedRatio (float ratio, bool snap) noexcept;
 
-    // The parameters in the order the engine reads them each block.
+    // The engine's index of each parameter: its place in the one parameter list,
+    // which is also the host's parameter index.
     enum Param
     {
-        masterClockSync, syncSubdiv, inputTrimDb, drive, driveRand, satFlavor, autoGain, pitchRatio,
-        semitoneSnap, pitchRand, fineDetune, detuneSpread, spliceSpanMs, spliceSpanRand, spliceWindowMs,
-        interpolationCubic, lcDrift, fmRateHz, fmDepth, envSens, envSpeed, envToPitch, envToMod, envModDest,
-        driftSpeed, delay1Ms, delay1Rand, delay2Ms, delay2Rand, feedback, feedbackRand, fbDampHz, fbDampRand,
-        fbCrossX, fbBreatheOn, fbBreatheDepth, dryWet, outputLevelDb, paramCount
+        ORRELIN_PARAMETERS (ORRELIN_PARAMETER_NAME, ORRELIN_PARAMETER_NAME, ORRELIN_PARAMETER_NAME,
+                            ORRELIN_PARAMETER_NAME)
+        paramCount
     };
+    static_assert (paramCount == parameterCount);
+
+    // Finds every parameter's value in the tree once, by id, so that process()
+    // reads them through pointers. The processor binds its own tree when it builds
+    // it, on the message thread; process() binds a tree it has not seen before
+    // itself, which only a caller that skips the processor relies on.
+    void bindParameters (const juce::AudioProcessorValueTreeState& parameters) noexcept;
+
+    // The value the engine reads for a parameter, or nullptr before binding.
+    const std::atomic<float>* boundValue (Param index) const noexcept { return sources[(size_t) index].value; }
 
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
@@ -64,7 +74,7 @@ private:
 
     struct ParameterSource
     {
-        std::atomic<float>* value = nullptr;
+        const std::atomic<float>* value = nullptr;
         float defaultValue = 0.0f;
     };
 
@@ -83,10 +93,11 @@ private:
         float fmIncrement = 0.0f;
     };
 
-    void bindParameters (juce::AudioProcessorValueTreeState& parameters) noexcept;
     BlockValues readParameters() const noexcept;
     BlockControls takeBlock (const BlockValues& values, double bpm) noexcept;
     void setSmootherTargets (const BlockValues& values) noexcept;
+    template <typename SmootherArray, typename Read>
+    static SmoothedControls readSmoothers (SmootherArray& ramps, Read read) noexcept;
     SmoothedControls advanceSmoothers() noexcept;
     SmoothedControls settledControls() const noexcept;
     float nextFm (float depth) noexcept;

@@ -1,6 +1,6 @@
 #include "processor/ParameterLayout.h"
 
-#include "engine/ParameterIds.h"
+#include "engine/ParameterList.h"
 
 namespace orrelin
 {
@@ -17,10 +17,13 @@ ParameterRow toggle (const char* id, const char* name, bool defaultOn)
     return { id, name, ParameterKind::toggle, 0.0f, 1.0f, 1.0f, 1.0f, defaultOn ? 1.0f : 0.0f, "", {} };
 }
 
-ParameterRow choice (const char* id, const char* name, std::vector<const char*> choices, int defaultIndex)
+template <size_t numChoices>
+ParameterRow choice (const char* id, const char* name, const std::array<const char*, numChoices>& texts,
+                     int defaultIndex)
 {
-    const auto last = (float) choices.size() - 1.0f;
-    return { id, name, ParameterKind::choice, 0.0f, last, 1.0f, 1.0f, (float) defaultIndex, "", std::move (choices) };
+    const auto last = (float) numChoices - 1.0f;
+    return { id, name, ParameterKind::choice, 0.0f, last, 1.0f, 1.0f, (float) defaultIndex, "",
+             std::vector<const char*> (texts.begin(), texts.end()) };
 }
 
 // An attenurandomizer amount: bipolar drift depth in percent.
@@ -31,48 +34,18 @@ ParameterRow randomAmount (const char* id, const char* name)
 
 std::vector<ParameterRow> buildTable()
 {
-    const std::vector<const char*> speeds { "SLOW", "MEDIUM", "FAST" };
+#define ORRELIN_CONTINUOUS_ROW(name, id, ...) continuous (id, __VA_ARGS__),
+#define ORRELIN_RANDOM_ROW(name, id, displayName) randomAmount (id, displayName),
+#define ORRELIN_TOGGLE_ROW(name, id, ...) toggle (id, __VA_ARGS__),
+#define ORRELIN_CHOICE_ROW(name, id, displayName, texts, defaultIndex) \
+    choice (id, displayName, choices::texts, defaultIndex),
 
-    return {
-        toggle (ids::masterClockSync, "Master Clock Sync", false),
-        choice (ids::syncSubdiv, "Sync Subdivision", { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1" }, 2),
-        continuous (ids::inputTrimDb, "Input Trim", -12.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB"),
-        continuous (ids::drive, "Drive", 0.0f, 100.0f, 0.1f, 1.0f, 15.0f, "%"),
-        randomAmount (ids::driveRand, "Drive Attenurandomizer"),
-        choice (ids::satFlavor, "Saturation Flavor", { "OP-AMP", "TUBE", "TAPE" }, 0),
-        toggle (ids::autoGain, "Auto-Gain", true),
-        continuous (ids::pitchRatio, "Pitch Ratio", 0.5f, 2.0f, 0.001f, 0.65f, 1.0f, ""),
-        randomAmount (ids::pitchRand, "Fine Detune Attenurandomizer"),
-        continuous (ids::fineDetune, "Fine Detune", -50.0f, 50.0f, 0.1f, 1.0f, 9.0f, "ct"),
-        toggle (ids::semitoneSnap, "Semitone Snap", false),
-        toggle (ids::detuneSpread, "Fine Stereo Spread", true),
-        continuous (ids::spliceSpanMs, "Splice Span", 25.0f, 150.0f, 0.1f, 1.0f, 75.0f, "ms"),
-        randomAmount (ids::spliceSpanRand, "Splice Span Attenurandomizer"),
-        continuous (ids::spliceWindowMs, "Splice Window", 0.0f, 30.0f, 0.1f, 1.0f, 25.0f, "ms"),
-        toggle (ids::interpolationCubic, "Cubic Interpolation", true),
-        continuous (ids::lcDrift, "LC Clock Drift", 0.0f, 100.0f, 0.1f, 1.0f, 25.0f, "%"),
-        continuous (ids::fmRateHz, "Anti-Feedback FM Rate", 20.0f, 200.0f, 0.1f, 0.5f, 45.0f, "Hz"),
-        continuous (ids::fmDepth, "Anti-Feedback FM Depth", 0.0f, 15.0f, 0.05f, 1.0f, 0.0f, "%"),
-        continuous (ids::envSens, "Envelope Sensitivity", 0.0f, 100.0f, 0.1f, 1.0f, 50.0f, "%"),
-        choice (ids::envSpeed, "Envelope Ballistics", speeds, 1),
-        continuous (ids::envToPitch, "Env -> Pitch", -100.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%"),
-        continuous (ids::envToMod, "Env -> Mod Target", -100.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%"),
-        choice (ids::envModDest, "Env Mod Destination", { "SPLICE WINDOW", "DAMPING FILTER", "WET LEVEL DUCK" }, 0),
-        choice (ids::driftSpeed, "Global Drift Speed", speeds, 1),
-        continuous (ids::delay1Ms, "Delay Tap 1", 0.0f, 250.0f, 0.1f, 1.0f, 85.0f, "ms"),
-        randomAmount (ids::delay1Rand, "Delay 1 Attenurandomizer"),
-        continuous (ids::delay2Ms, "Delay Tap 2", 0.0f, 500.0f, 0.1f, 1.0f, 175.0f, "ms"),
-        randomAmount (ids::delay2Rand, "Delay 2 Attenurandomizer"),
-        continuous (ids::feedback, "Feedback", 0.0f, 120.0f, 0.1f, 1.0f, 25.0f, "%"),
-        randomAmount (ids::feedbackRand, "Feedback Attenurandomizer"),
-        continuous (ids::fbDampHz, "Feedback Damping LPF", 1000.0f, 18000.0f, 1.0f, 0.35f, 8500.0f, "Hz"),
-        randomAmount (ids::fbDampRand, "FB Damp Attenurandomizer"),
-        toggle (ids::fbCrossX, "Feedback Cross Routing (X)", true),
-        toggle (ids::fbBreatheOn, "Feedback Breathing VCA", false),
-        continuous (ids::fbBreatheDepth, "Feedback Breathing Depth", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%"),
-        continuous (ids::dryWet, "Dry / Wet Mix", 0.0f, 100.0f, 0.1f, 1.0f, 50.0f, "%"),
-        continuous (ids::outputLevelDb, "Output Level", -6.0f, 6.0f, 0.1f, 1.0f, 0.0f, "dB"),
-    };
+    return { ORRELIN_PARAMETERS (ORRELIN_CONTINUOUS_ROW, ORRELIN_RANDOM_ROW, ORRELIN_TOGGLE_ROW, ORRELIN_CHOICE_ROW) };
+
+#undef ORRELIN_CONTINUOUS_ROW
+#undef ORRELIN_RANDOM_ROW
+#undef ORRELIN_TOGGLE_ROW
+#undef ORRELIN_CHOICE_ROW
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterRow& row)

@@ -140,6 +140,25 @@ struct NormalisationCase
     float tolerance;
 };
 
+// The engine reads each parameter at its place in the one list. That place must be
+// the host's index of the same parameter, bound to that parameter's value before
+// any audio runs, so that the audio thread never looks an id up.
+TEST (ParameterSet, TheEngineReadsEachParameterAtTheHostsIndex)
+{
+    OrrelinAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), (int) orrelin::HarmonizerEngine::paramCount);
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (ranged, nullptr);
+        SCOPED_TRACE (ranged->paramID);
+        EXPECT_EQ (juce::String (orrelin::parameterIdList[(size_t) i]), ranged->paramID);
+        EXPECT_EQ (processor.engine.boundValue ((orrelin::HarmonizerEngine::Param) i),
+                   processor.apvts.getRawParameterValue (ranged->paramID));
+    }
+}
+
 TEST (ParameterSet, SkewedRangesNormaliseAsDesigned)
 {
     OrrelinAudioProcessor processor;
