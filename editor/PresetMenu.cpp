@@ -215,17 +215,11 @@ void PresetMenu::deleteShown()
 
 //==============================================================================
 ParameterChangeWatcher::ParameterChangeWatcher (juce::AudioProcessor& processor, std::function<void()> onChange)
-    : watched (processor), onMessageThreadChange (std::move (onChange))
+    : onMessageThreadChange (std::move (onChange)), listening (processor.getParameters(), *this)
 {
-    for (auto* parameter : watched.getParameters())
-        parameter->addListener (this);
 }
 
-ParameterChangeWatcher::~ParameterChangeWatcher()
-{
-    for (auto* parameter : watched.getParameters())
-        parameter->removeListener (this);
-}
+ParameterChangeWatcher::~ParameterChangeWatcher() = default;
 
 void ParameterChangeWatcher::parameterValueChanged (int, float)
 {

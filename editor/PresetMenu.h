@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ParameterListening.h"
 #include "processor/PresetSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -107,8 +108,8 @@ private:
     void parameterValueChanged (int, float) override;
     void parameterGestureChanged (int, bool) override {}
 
-    juce::AudioProcessor& watched;
     std::function<void()> onMessageThreadChange;
+    ParameterListening listening;
 };
 
 // A combo box whose pop-up is the preset menu instead of its own item list; its

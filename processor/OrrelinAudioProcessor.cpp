@@ -24,8 +24,9 @@ juce::AudioProcessor::BusesProperties OrrelinAudioProcessor::stereoInAndOut()
 OrrelinAudioProcessor::OrrelinAudioProcessor()
     : juce::AudioProcessor (stereoInAndOut()),
       apvts (*this, nullptr, "TV_QX7_PARAMETERS", createParameterLayout()),
-      presetSession (*this, UserPresetStore())
+      presetSession (static_cast<PresetHost&> (*this), UserPresetStore())
 {
+    engine.bindParameters (apvts);
 }
 
 OrrelinAudioProcessor::~OrrelinAudioProcessor() = default;
@@ -96,17 +97,33 @@ const std::vector<FactoryPreset>& OrrelinAudioProcessor::getFactoryPresets()
     return factoryPresets();
 }
 
-int OrrelinAudioProcessor::getNumPrograms() { return (int) getFactoryPresets().size(); }
-int OrrelinAudioProcessor::getCurrentProgram() { return currentProgram; }
+int OrrelinAudioProcessor::programCount() const { return (int) getFactoryPresets().size(); }
+
+juce::String OrrelinAudioProcessor::programName (int index) const
+{
+    const auto& presets = getFactoryPresets();
+    return juce::isPositiveAndBelow (index, (int) presets.size()) ? presets[(size_t) index].name : juce::String();
+}
+
+int OrrelinAudioProcessor::getNumPrograms() { return programCount(); }
+int OrrelinAudioProcessor::getCurrentProgram() { return programIndex(); }
+const juce::String OrrelinAudioProcessor::getProgramName (int index) { return programName (index); }
 
 void OrrelinAudioProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, programCount()))
+        return;
+    applyProgram (index);
+    presetSession.factoryProgramChosen();
+}
+
+void OrrelinAudioProcessor::applyProgram (int index)
 {
     const auto& presets = getFactoryPresets();
     if (! juce::isPositiveAndBelow (index, (int) presets.size()))
         return;
 
     currentProgram = index;
-    presetSession.factoryProgramChosen();
     // Every other program lists only its differences from Init.
     if (index > 0)
         applyPresetValues (apvts, presets.front());
@@ -114,45 +131,55 @@ void OrrelinAudioProcessor::setCurrentProgram (int index)
     settleSteppedParameters (*this);
 }
 
-void OrrelinAudioProcessor::restoreProgramIndex (int index)
+void OrrelinAudioProcessor::showProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, getNumPrograms()) || index == currentProgram)
+    if (! juce::isPositiveAndBelow (index, programCount()) || index == currentProgram)
         return;
     currentProgram = index;
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
-const juce::String OrrelinAudioProcessor::getProgramName (int index)
-{
-    const auto& presets = getFactoryPresets();
-    return juce::isPositiveAndBelow (index, (int) presets.size()) ? presets[(size_t) index].name : juce::String();
-}
-
 // Factory program names are fixed.
 void OrrelinAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void OrrelinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void OrrelinAudioProcessor::writeState (juce::MemoryBlock& destination)
 {
-    writeState (apvts, currentProgram, editorSize, destData);
+    orrelin::writeState (apvts, currentProgram, editorSize, destination);
 }
 
-void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void OrrelinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto restored = readState (data, sizeInBytes, apvts);
-    if (! restored.has_value())
-        return;
+    writeState (destData);
+}
 
+std::optional<RestoredState> OrrelinAudioProcessor::decodeState (const void* data, int sizeInBytes) const
+{
+    return readState (data, sizeInBytes, apvts);
+}
+
+void OrrelinAudioProcessor::applyState (const RestoredState& state, StateScope scope)
+{
     // The index only names the program last selected: the loaded values are the sound.
     // One that names no program becomes 0, as a fresh instance has: hosts take the
     // index for a parameter of their own, and JUCE's VST3 wrapper, handed one beyond
     // the last program, selects the last program over the values just loaded.
-    presetSession.recordStateLoad ([&]
+    if (scope == StateScope::whole)
     {
-        currentProgram = juce::isPositiveAndBelow (restored->program, getNumPrograms()) ? restored->program : 0;
-        editorSize = restored->editorSize;
-        apvts.replaceState (restored->tree);
-        settleSteppedParameters (*this);
-    });
+        currentProgram = juce::isPositiveAndBelow (state.program, programCount()) ? state.program : 0;
+        editorSize = state.editorSize;
+    }
+    apvts.replaceState (state.tree);
+    settleSteppedParameters (*this);
+}
+
+void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto restored = decodeState (data, sizeInBytes);
+    if (! restored.has_value())
+        return;
+
+    const PresetSession::RecordedLoad recorded (presetSession, PresetSession::RecordedLoad::Kind::hostStateLoad);
+    applyState (*restored, StateScope::whole);
 }
 
 bool OrrelinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -2,6 +2,7 @@
 
 #include "engine/HarmonizerEngine.h"
 #include "processor/FactoryPresets.h"
+#include "processor/PresetHost.h"
 #include "processor/PresetSession.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,7 +14,7 @@ namespace orrelin
 {
 // What the host talks to: parameters, buses, programs, state and the hand-over
 // of every audio block to the engine.
-class OrrelinAudioProcessor : public juce::AudioProcessor
+class OrrelinAudioProcessor : public juce::AudioProcessor, private PresetHost
 {
 public:
     OrrelinAudioProcessor();
@@ -48,9 +49,13 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Names another factory program as the current one without applying it, as a
-    // state load does; an index that names no program is ignored.
-    void restoreProgramIndex (int index);
+    // Decodes a state block as setStateInformation() reads it; nothing when the
+    // block is not a state of ours.
+    std::optional<RestoredState> decodeState (const void* data, int sizeInBytes) const;
+
+    // The one way a decoded state becomes the sound: every load, whether the host's,
+    // a user preset's or the renderer's, goes through here.
+    void applyState (const RestoredState& state, StateScope scope) override;
 
     // The editor's size as last set by the musician; nothing until the editor has
     // been resized. Saved with the state.
@@ -60,6 +65,16 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     HarmonizerEngine engine;
     PresetSession presetSession;
+
+protected:
+    // What the preset session asks; the host's own calls wrap these.
+    juce::AudioProcessorValueTreeState& parameterTree() override { return apvts; }
+    int programCount() const override;
+    int programIndex() const override { return currentProgram; }
+    juce::String programName (int index) const override;
+    void applyProgram (int index) override;
+    void showProgram (int index) override;
+    void writeState (juce::MemoryBlock& destination) override;
 
 private:
     static BusesProperties stereoInAndOut();

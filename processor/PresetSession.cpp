@@ -1,7 +1,6 @@
 #include "processor/PresetSession.h"
 
 #include "processor/FactoryPresets.h"
-#include "processor/OrrelinAudioProcessor.h"
 #include "processor/StatePersistence.h"
 
 #include <cmath>
@@ -25,36 +24,30 @@ int steppedEntry (int current, int count, int direction) noexcept
     return (current + count + (direction > 0 ? 1 : -1)) % count;
 }
 
-PresetSession::PresetSession (OrrelinAudioProcessor& owner, UserPresetStore store)
-    : processor (owner), presetStore (std::move (store))
+PresetSession::PresetSession (PresetHost& processor, UserPresetStore store)
+    : host (processor), presetStore (std::move (store)), listening (host.parameters(), *this)
 {
-    for (auto* parameter : processor.getParameters())
-        parameter->addListener (this);
 }
 
-PresetSession::~PresetSession()
-{
-    for (auto* parameter : processor.getParameters())
-        parameter->removeListener (this);
-}
+PresetSession::~PresetSession() = default;
 
 //==============================================================================
 std::vector<float> PresetSession::currentValues() const
 {
     std::vector<float> values;
-    for (const auto* parameter : processor.getParameters())
+    for (const auto* parameter : host.parameters())
         values.push_back (parameter->getValue());
     return values;
 }
 
 SoundSnapshot PresetSession::snapshot() const
 {
-    return { currentValues(), processor.getCurrentProgram(), shown.userPreset, shown.userPresetValues };
+    return { currentValues(), host.programIndex(), shown.userPreset, shown.userPresetValues };
 }
 
 bool PresetSession::differsFrom (const std::vector<float>& reference) const
 {
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = host.parameters();
     for (size_t i = 0; i < reference.size() && i < (size_t) parameters.size(); ++i)
         if (isAwayFrom (parameters[(int) i]->getValue(), reference[i]))
             return true;
@@ -63,7 +56,7 @@ bool PresetSession::differsFrom (const std::vector<float>& reference) const
 
 juce::String PresetSession::shownName() const
 {
-    return isUserPresetShown() ? shown.userPreset : processor.getProgramName (processor.getCurrentProgram());
+    return isUserPresetShown() ? shown.userPreset : host.programName (host.programIndex());
 }
 
 bool PresetSession::isModified() const
@@ -72,23 +65,23 @@ bool PresetSession::isModified() const
         return differsFrom (shown.userPresetValues);
 
     const auto& presets = factoryPresets();
-    const int program = processor.getCurrentProgram();
+    const int program = host.programIndex();
     if (! juce::isPositiveAndBelow (program, (int) presets.size()))
         return false;
 
     // What selecting the program sets: Init's values, then the program's over them.
-    std::vector<std::optional<float>> expected ((size_t) processor.getParameters().size());
+    std::vector<std::optional<float>> expected ((size_t) host.parameters().size());
     const auto note = [&] (const FactoryPreset& preset)
     {
         for (const auto& [id, value] : preset.values)
-            if (auto* parameter = processor.apvts.getParameter (id))
+            if (auto* parameter = host.parameterTree().getParameter (id))
                 expected[(size_t) parameter->getParameterIndex()] = parameter->convertTo0to1 (value);
     };
     if (program > 0)
         note (presets.front());
     note (presets[(size_t) program]);
 
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = host.parameters();
     for (size_t i = 0; i < expected.size(); ++i)
         if (expected[i].has_value() && isAwayFrom (parameters[(int) i]->getValue(), *expected[i]))
             return true;
@@ -96,49 +89,45 @@ bool PresetSession::isModified() const
 }
 
 //==============================================================================
-bool PresetSession::isLoadable (const juce::MemoryBlock& state) const
-{
-    const auto restored = readState (state.getData(), (int) state.getSize(), processor.apvts);
-    return restored.has_value() && restored->namesAParameter;
-}
-
 std::vector<UserPresetStore::Entry> PresetSession::userPresets() const
 {
-    return presetStore.list ([this] (const juce::MemoryBlock& state) { return isLoadable (state); });
+    return presetStore.list ([this] (const juce::MemoryBlock& state)
+                             { return isLoadableState (state, host.parameterTree()); });
 }
 
-int PresetSession::numEntries() const
+void PresetSession::showFactoryProgram (int index)
 {
-    return processor.getNumPrograms() + (int) userPresets().size();
+    host.applyProgram (index);
+    shown = {};
 }
 
 void PresetSession::chooseProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, processor.getNumPrograms()))
+    if (! juce::isPositiveAndBelow (index, host.programCount()))
         return;
     // The entry on show, unchanged: reloading it would only send the same values again.
-    if (index == processor.getCurrentProgram() && ! isUserPresetShown() && ! isModified())
+    if (index == host.programIndex() && ! isUserPresetShown() && ! isModified())
         return;
-    recordLoad ([&] { processor.setCurrentProgram (index); });
+    recordLoad ([&] { showFactoryProgram (index); });
 }
 
 juce::Result PresetSession::loadUserPreset (const juce::String& name)
 {
     const auto entry = presetStore.find (name);
     if (! entry.has_value())
-        return juce::Result::fail ("There is no preset named " + name.quoted() + ".");
+        return UserPresetStore::noPresetNamed (name);
 
     juce::MemoryBlock state;
     if (const auto read = UserPresetStore::readFile (entry->file, state); read.failed())
         return read;
 
-    auto restored = readState (state.getData(), (int) state.getSize(), processor.apvts);
-    if (! restored.has_value() || ! restored->namesAParameter)
+    const auto restored = loadableState (state, host.parameterTree());
+    if (! restored.has_value())
         return juce::Result::fail ("The preset " + entry->name.quoted() + " holds no settings Orrelin can load.");
 
     recordLoad ([&]
     {
-        processor.apvts.replaceState (restored->tree);
+        host.applyState (*restored, StateScope::sound);
         shown = { entry->name, currentValues() };
     });
     return juce::Result::ok();
@@ -148,13 +137,13 @@ void PresetSession::revert()
 {
     if (! isUserPresetShown())
     {
-        recordLoad ([this] { processor.setCurrentProgram (processor.getCurrentProgram()); });
+        recordLoad ([this] { showFactoryProgram (host.programIndex()); });
         return;
     }
 
     recordLoad ([this]
     {
-        const auto& parameters = processor.getParameters();
+        const auto& parameters = host.parameters();
         for (size_t i = 0; i < shown.userPresetValues.size() && i < (size_t) parameters.size(); ++i)
             parameters[(int) i]->setValueNotifyingHost (shown.userPresetValues[i]);
     });
@@ -163,9 +152,9 @@ void PresetSession::revert()
 void PresetSession::step (int direction)
 {
     const auto presets = userPresets();
-    const int numPrograms = processor.getNumPrograms();
+    const int numPrograms = host.programCount();
 
-    int current = processor.getCurrentProgram();
+    int current = host.programIndex();
     if (isUserPresetShown())
     {
         current = -1;
@@ -178,7 +167,7 @@ void PresetSession::step (int direction)
     if (target < 0)
         return;
     if (target < numPrograms)
-        recordLoad ([&] { processor.setCurrentProgram (target); });
+        recordLoad ([&] { showFactoryProgram (target); });
     else
         loadUserPreset (presets[(size_t) (target - numPrograms)].name);
 }
@@ -198,7 +187,7 @@ juce::Result PresetSession::saveUserPreset (const juce::String& typed)
 {
     const auto name = UserPresetStore::tidyName (typed);
     juce::MemoryBlock state;
-    processor.getStateInformation (state);
+    host.writeState (state);
 
     const auto written = presetStore.write (name, state);
     if (written.wasOk())
@@ -258,7 +247,7 @@ void PresetSession::redo()
 void PresetSession::restore (const SoundSnapshot& target, const std::vector<int>& changedParameters)
 {
     const juce::ScopedValueSetter<bool> notRecorded (replaying, true);
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = host.parameters();
     for (const int index : changedParameters)
     {
         if (! juce::isPositiveAndBelow (index, parameters.size()) || (size_t) index >= target.values.size())
@@ -268,7 +257,7 @@ void PresetSession::restore (const SoundSnapshot& target, const std::vector<int>
         parameter->setValueNotifyingHost (target.values[(size_t) index]);
         parameter->endChangeGesture();
     }
-    processor.restoreProgramIndex (target.program);
+    host.showProgram (target.program);
     shown = { target.userPreset, target.userPresetValues };
 }
 
@@ -290,31 +279,29 @@ void PresetSession::record (const SoundSnapshot& before, const SoundSnapshot& af
 
 void PresetSession::recordLoad (const std::function<void()>& load)
 {
-    recordLoadStep (load, false);
+    const RecordedLoad recorded (*this, RecordedLoad::Kind::editorLoad);
+    load();
 }
 
-void PresetSession::recordStateLoad (const std::function<void()>& load)
-{
-    recordLoadStep (load, true);
-}
-
-void PresetSession::recordLoadStep (const std::function<void()>& load, bool isStateLoad)
+PresetSession::RecordedLoad::RecordedLoad (PresetSession& sessionToRecord, Kind loadKind)
+    : session (sessionToRecord), kind (loadKind), wasReplaying (sessionToRecord.replaying)
 {
     if (! onMessageThread())
-    {
-        load();
         return;
-    }
+    before = session.snapshot();
+    session.replaying = true;
+}
 
-    const auto before = snapshot();
-    {
-        const juce::ScopedValueSetter<bool> notRecorded (replaying, true);
-        load();
-        if (isStateLoad)
-            shown = {};
-    }
-    if (! isStateLoad || anythingRecorded)
-        record (before, snapshot(), {});
+PresetSession::RecordedLoad::~RecordedLoad()
+{
+    if (! before.has_value())
+        return;
+
+    if (kind == Kind::hostStateLoad)
+        session.shown = {};
+    session.replaying = wasReplaying;
+    if (kind == Kind::editorLoad || session.anythingRecorded)
+        session.record (*before, session.snapshot(), {});
 }
 
 void PresetSession::factoryProgramChosen()

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "processor/ParameterListening.h"
+#include "processor/PresetHost.h"
 #include "processor/UndoHistory.h"
 #include "processor/UserPresetStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
 namespace orrelin
 {
-class OrrelinAudioProcessor;
-
 // Where a step button goes from `current` among `count` entries; -1 when there
 // is nowhere to go. An index outside the list steps in from its ends.
 int steppedEntry (int current, int count, int direction) noexcept;
@@ -29,7 +30,7 @@ inline constexpr float modifiedTolerance = 1.0e-6f;
 class PresetSession : private juce::AudioProcessorParameter::Listener
 {
 public:
-    PresetSession (OrrelinAudioProcessor& processor, UserPresetStore store);
+    PresetSession (PresetHost& processor, UserPresetStore store);
     ~PresetSession() override;
 
     // The shown entry's name, without any mark.
@@ -40,9 +41,9 @@ public:
     // there. A factory program sets what Init lists and its own values over them.
     bool isModified() const;
 
-    // The factory programs, then the user presets sorted by name.
+    // The user presets that load, sorted by name; the factory programs come before
+    // them in the preset box.
     std::vector<UserPresetStore::Entry> userPresets() const;
-    int numEntries() const;
 
     // Choosing the shown entry again does nothing unless the sound was modified,
     // when it restores the entry's values. Every load is one undo step.
@@ -69,13 +70,30 @@ public:
     void undo();
     void redo();
 
-    // Runs a load as one undo step. Off the message thread the load only runs.
-    void recordLoad (const std::function<void()>& load);
+    // Records what changes while it lives as one undo step; off the message thread
+    // it records nothing. A host's state load also shows the factory program the
+    // state names again, and starts the history rather than being a step while
+    // nothing has been recorded, as when a host restores its session.
+    class RecordedLoad
+    {
+    public:
+        enum class Kind
+        {
+            editorLoad,
+            hostStateLoad
+        };
 
-    // The same for a state block, after which the box shows the factory program
-    // the block names. A state loaded before anything was recorded, as a host
-    // restores its session, starts the history rather than being a step.
-    void recordStateLoad (const std::function<void()>& load);
+        RecordedLoad (PresetSession& session, Kind kind);
+        ~RecordedLoad();
+
+    private:
+        PresetSession& session;
+        Kind kind;
+        bool wasReplaying;
+        std::optional<SoundSnapshot> before; // nothing: not on the message thread
+
+        JUCE_DECLARE_NON_COPYABLE (RecordedLoad)
+    };
 
     // A factory program chosen by the host or the editor: the box shows it again.
     void factoryProgramChosen();
@@ -88,16 +106,14 @@ private:
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
     SoundSnapshot snapshot() const;
-    // A load as one step; a state load also shows the factory program again and
-    // is no step while nothing has been recorded.
-    void recordLoadStep (const std::function<void()>& load, bool isStateLoad);
+    void recordLoad (const std::function<void()>& load);
+    void showFactoryProgram (int index);
     std::vector<float> currentValues() const;
     void record (const SoundSnapshot& before, const SoundSnapshot& after, const std::set<int>& touched);
     void restore (const SoundSnapshot& target, const std::vector<int>& changedParameters);
-    bool isLoadable (const juce::MemoryBlock& state) const;
     bool differsFrom (const std::vector<float>& reference) const;
 
-    OrrelinAudioProcessor& processor;
+    PresetHost& host;
     UserPresetStore presetStore;
     UndoHistory history;
 
@@ -112,5 +128,6 @@ private:
     int openGestures = 0;
     bool replaying = false;
     bool anythingRecorded = false;
+    ParameterListening listening;
 };
 } // namespace orrelin

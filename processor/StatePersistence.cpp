@@ -464,6 +464,22 @@ std::optional<RestoredState> readState (const void* data, int sizeInBytes,
     return restored;
 }
 
+std::optional<RestoredState> loadableState (const juce::MemoryBlock& block,
+                                            const juce::AudioProcessorValueTreeState& parameters)
+{
+    if (block.getSize() > (size_t) maxStateBytes)
+        return std::nullopt;
+    auto restored = readState (block.getData(), (int) block.getSize(), parameters);
+    if (! restored.has_value() || ! restored->namesAParameter)
+        return std::nullopt;
+    return restored;
+}
+
+bool isLoadableState (const juce::MemoryBlock& block, const juce::AudioProcessorValueTreeState& parameters)
+{
+    return loadableState (block, parameters).has_value();
+}
+
 bool isParseableStateText (const char* text, std::size_t length)
 {
     return StateTextScanner ({ text, length }).acceptsDocument();

@@ -9,7 +9,8 @@ namespace orrelin
 {
 // A real state is about 2 KB and nests no deeper than root > PARAM. Anything far
 // beyond that is not a state of ours, and JUCE's XML parser recurses once per
-// nested element, so deep nesting would overflow the stack.
+// nested element, so deep nesting would overflow the stack. The one cap for every
+// block: host loads, preset files and the renderer's state files.
 inline constexpr int maxStateBytes = 1 << 20;
 inline constexpr int maxStateNesting = 16;
 
@@ -37,6 +38,13 @@ struct RestoredState
 // keeps only its first value, the one JUCE reads.
 std::optional<RestoredState> readState (const void* data, int sizeInBytes,
                                         const juce::AudioProcessorValueTreeState& parameters);
+
+// A block that a preset or a state file may hold: one that decodes and sets at
+// least one parameter. A block that names none would change no sound, so the
+// preset menu, the preset store and the renderer all refuse it.
+std::optional<RestoredState> loadableState (const juce::MemoryBlock& block,
+                                            const juce::AudioProcessorValueTreeState& parameters);
+bool isLoadableState (const juce::MemoryBlock& block, const juce::AudioProcessorValueTreeState& parameters);
 
 // True when JUCE's XML parser can read `text` within maxStateNesting levels. Only
 // the syntax JUCE writes for a value tree is accepted: valid UTF-8 without NULs,

@@ -17,13 +17,6 @@ struct SoundSnapshot
     int program = 0;
     juce::String userPreset; // empty: the box showed the factory program
     std::vector<float> userPresetValues;
-
-    bool operator== (const SoundSnapshot& other) const
-    {
-        return values == other.values && program == other.program && userPreset == other.userPreset
-               && userPresetValues == other.userPresetValues;
-    }
-    bool operator!= (const SoundSnapshot& other) const { return ! (*this == other); }
 };
 
 // One change made in the editor: the sound before and after it, and the

@@ -112,15 +112,15 @@ std::optional<UserPresetStore::Entry> UserPresetStore::find (const juce::String&
     return std::nullopt;
 }
 
-juce::Result UserPresetStore::readFile (const juce::File& file, juce::MemoryBlock& state)
+juce::Result UserPresetStore::readFile (const juce::File& file, juce::MemoryBlock& state, const juce::String& kind)
 {
     state.reset();
     if (! file.exists())
-        return juce::Result::fail ("There is no preset file " + quotedPath (file) + ".");
+        return juce::Result::fail ("There is no " + kind + " file " + quotedPath (file) + ".");
     if (! isRegularFile (file))
-        return juce::Result::fail (quotedPath (file) + " is not a preset file.");
+        return juce::Result::fail (quotedPath (file) + " is not a " + kind + " file.");
     if (file.getSize() > maxStateBytes)
-        return juce::Result::fail (quotedPath (file) + " is far too large to be a preset.");
+        return juce::Result::fail (quotedPath (file) + " is far too large to be a " + kind + ".");
 
     juce::FileInputStream stream (file);
     if (stream.failedToOpen())
@@ -131,20 +131,14 @@ juce::Result UserPresetStore::readFile (const juce::File& file, juce::MemoryBloc
     if ((int) state.getSize() > maxStateBytes)
     {
         state.reset();
-        return juce::Result::fail (quotedPath (file) + " is far too large to be a preset.");
+        return juce::Result::fail (quotedPath (file) + " is far too large to be a " + kind + ".");
     }
     return juce::Result::ok();
 }
 
-juce::Result UserPresetStore::read (const juce::String& name, juce::MemoryBlock& state) const
+juce::Result UserPresetStore::noPresetNamed (const juce::String& name)
 {
-    const auto entry = find (name);
-    if (! entry.has_value())
-    {
-        state.reset();
-        return juce::Result::fail ("There is no preset named " + name.quoted() + ".");
-    }
-    return readFile (entry->file, state);
+    return juce::Result::fail ("There is no preset named " + name.quoted() + ".");
 }
 
 juce::Result UserPresetStore::createFolder() const
@@ -203,7 +197,7 @@ juce::Result UserPresetStore::rename (const juce::String& oldName, const juce::S
 
     const auto entry = find (oldName);
     if (! entry.has_value())
-        return juce::Result::fail ("There is no preset named " + oldName.quoted() + ".");
+        return noPresetNamed (oldName);
     if (newName == entry->name)
         return juce::Result::ok();
     if (const auto free = nameIsFree (newName, entry->name); free.failed())
@@ -219,7 +213,7 @@ juce::Result UserPresetStore::remove (const juce::String& name)
 {
     const auto entry = find (name);
     if (! entry.has_value())
-        return juce::Result::fail ("There is no preset named " + name.quoted() + ".");
+        return noPresetNamed (name);
     if (! entry->file.deleteFile())
         return juce::Result::fail ("Cannot delete the preset " + entry->name.quoted() + " from "
                                    + quotedPath (presetFolder) + ": is the folder read-only?");

@@ -48,10 +48,15 @@ public:
     // differs only in letter case. Whether it loads is not checked.
     std::optional<Entry> find (const juce::String& name) const;
 
-    // Reads a preset's bytes. Fails with a message when the file is missing, not a
-    // regular file, too large to be a state, or unreadable.
-    juce::Result read (const juce::String& name, juce::MemoryBlock& state) const;
-    static juce::Result readFile (const juce::File& file, juce::MemoryBlock& state);
+    // Reads the bytes of a file that should hold a state block: a preset, or a
+    // state file saved by the app. Fails with a message naming it as a `kind` file
+    // when the file is missing, not a regular file, too large to be a state, or
+    // unreadable. The one reader of such files.
+    static juce::Result readFile (const juce::File& file, juce::MemoryBlock& state,
+                                  const juce::String& kind = "preset");
+
+    // The answer when no preset has the name asked for.
+    static juce::Result noPresetNamed (const juce::String& name);
 
     // Writes the preset, creating the folder when missing. The file is written
     // beside its final name and renamed into place, so a failed write never leaves

@@ -14,16 +14,18 @@ using namespace orrelin;
 using namespace orrelin::test;
 
 // Counts the program changes that reach the processor.
+// Counts the programs applied, whether the host or the editor chose them.
 class CountingProcessor : public OrrelinAudioProcessor
 {
 public:
-    void setCurrentProgram (int index) override
+    int programCalls = 0;
+
+private:
+    void applyProgram (int index) override
     {
         ++programCalls;
-        OrrelinAudioProcessor::setCurrentProgram (index);
+        OrrelinAudioProcessor::applyProgram (index);
     }
-
-    int programCalls = 0;
 };
 
 void setParameter (OrrelinAudioProcessor& processor, const char* id, float plain)
@@ -218,13 +220,12 @@ TEST (EditorShell, StepButtonsWrapAroundBothEnds)
 // bar still copes with a processor that reports one.
 class ProcessorOnProgram99 : public OrrelinAudioProcessor
 {
-public:
-    int getCurrentProgram() override { return stepped ? OrrelinAudioProcessor::getCurrentProgram() : 99; }
+    int programIndex() const override { return stepped ? OrrelinAudioProcessor::programIndex() : 99; }
 
-    void setCurrentProgram (int index) override
+    void applyProgram (int index) override
     {
         stepped = true;
-        OrrelinAudioProcessor::setCurrentProgram (index);
+        OrrelinAudioProcessor::applyProgram (index);
     }
 
 private:

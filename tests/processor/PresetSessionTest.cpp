@@ -271,6 +271,36 @@ TEST_F (PresetSessionTest, APresetThatLoadsNothingIsRefusedAndChangesNothing)
     EXPECT_TRUE (userPresetNames().empty());
 }
 
+// A preset written by hand or by another tool may hold a switch between its steps.
+// Loading it leaves each switch on the step it means, as a host's state load does,
+// so that the host reads back what the preset says.
+TEST_F (PresetSessionTest, APresetWithSwitchesBetweenStepsLoadsThemOnAStep)
+{
+    const std::pair<const char*, const char*> switches[] { { "auto_gain", "0.616" }, { "fb_breathe_on", "0.38" },
+                                                           { "master_clock_sync", "0.49" }, { "fb_cross_x", "0.99" } };
+    juce::XmlElement xml ("TV_QX7_PARAMETERS");
+    xml.setAttribute ("currentProgram", 0);
+    for (const auto& [id, value] : switches)
+    {
+        auto* child = xml.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", value);
+    }
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    const auto folder = session().store().folder();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Between.orrelinpreset").replaceWithData (block.getData(), block.getSize()));
+
+    ASSERT_TRUE (session().loadUserPreset ("Between").wasOk());
+    for (const auto& [id, value] : switches)
+    {
+        SCOPED_TRACE (id);
+        const auto* parameter = processor->apvts.getParameter (id);
+        EXPECT_EQ (parameter->getValue(), juce::String (value).getFloatValue() > 0.5f ? 1.0f : 0.0f);
+    }
+}
+
 TEST_F (PresetSessionTest, StepsRunThroughTheFactoryProgramsThenTheUserPresets)
 {
     ASSERT_TRUE (session().saveUserPreset ("b").wasOk());

@@ -128,10 +128,11 @@ protected:
         return names;
     }
 
-    bool loads (const juce::MemoryBlock& state) const
+    bool loads (const juce::MemoryBlock& state) const { return isLoadableState (state, judge.apvts); }
+
+    juce::Result read (const juce::String& name, juce::MemoryBlock& state) const
     {
-        const auto restored = readState (state.getData(), (int) state.getSize(), judge.apvts);
-        return restored.has_value() && restored->namesAParameter;
+        return UserPresetStore::readFile (folder.getChildFile (name + UserPresetStore::fileSuffix), state);
     }
 
     juce::File base, folder;
@@ -212,7 +213,7 @@ TEST_F (UserPresetFiles, AFileThatCannotBeReadGivesAMessage)
     put ("Locked.orrelinpreset", stateOfProgram (1));
     chmod (folder.getChildFile ("Locked.orrelinpreset").getFullPathName().toRawUTF8(), 0);
     juce::MemoryBlock bytes;
-    const auto result = store.read ("Locked", bytes);
+    const auto result = read ("Locked", bytes);
     EXPECT_TRUE (result.getErrorMessage().contains ("Cannot read")) << result.getErrorMessage();
     EXPECT_TRUE (listedNames().empty());
 }
@@ -232,7 +233,7 @@ TEST_F (UserPresetFiles, SavingIntoAMissingFolderCreatesIt)
     ASSERT_TRUE (store.write ("First", stateOfProgram (4)).wasOk());
 
     juce::MemoryBlock bytes;
-    ASSERT_TRUE (store.read ("First", bytes).wasOk());
+    ASSERT_TRUE (read ("First", bytes).wasOk());
     EXPECT_TRUE (bytes == stateOfProgram (4)) << "a preset holds exactly the state block";
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1)
         << "no temporary file is left beside it";
@@ -294,7 +295,7 @@ TEST_F (UserPresetFiles, AFolderThatCannotBeWrittenGivesAMessageAndLosesNothing)
     if (! isRoot())
     {
         juce::MemoryBlock bytes;
-        ASSERT_TRUE (readOnly.read ("Existing", bytes).wasOk());
+        ASSERT_TRUE (read ("Existing", bytes).wasOk());
         EXPECT_TRUE (bytes == stateOfProgram (6));
         EXPECT_TRUE (readOnly.remove ("Existing").failed());
     }

@@ -9,8 +9,7 @@ namespace orrelin::render
 // would ignore it: the plug-in drops such blocks silently, a render must not.
 juce::MemoryBlock readStateFile (const juce::File& file);
 
-// True when loading the block changes a fresh instance of the plug-in in any
-// way: the block is one the plug-in accepts.
+// True when the block is one the plug-in loads as a state file or a preset.
 bool isLoadableState (const juce::MemoryBlock& state);
 
 // Writes the processor's state to the file through a PendingFile.
