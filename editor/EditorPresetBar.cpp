@@ -71,8 +71,8 @@ void OrrelinAudioProcessorEditor::showPresetMenu()
                                       });
 }
 
-// A factory program as it stands shows as the box's selected item; a user preset,
-// or anything modified, as the box's text with the mark.
+// A factory program as it stands shows as the box's selected item; anything else
+// (a user preset, the defaults, anything modified) as the box's text with the mark.
 void OrrelinAudioProcessorEditor::syncPresetBox()
 {
     const auto& session = audioProcessor.presetSession;
@@ -81,7 +81,7 @@ void OrrelinAudioProcessorEditor::syncPresetBox()
         return;
     lastShown = now;
 
-    if (session.isUserPresetShown() || now.modified)
+    if (! session.isFactoryProgramShown() || now.modified)
         presetBox.setText (now.name + (now.modified ? modifiedMark : juce::String()), juce::dontSendNotification);
     else
         presetBox.setSelectedItemIndex (now.program, juce::dontSendNotification);

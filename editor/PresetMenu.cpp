@@ -108,7 +108,7 @@ juce::PopupMenu PresetMenu::build()
     menu.addSectionHeader ("Factory programs");
     for (int i = 0; i < numPrograms; ++i)
         menu.addItem (menuItem (firstFactoryProgram + i, programNameOf (i), true,
-                                ! userPresetShown && programNameOf (i) == shownName));
+                                session.isFactoryProgramShown() && programNameOf (i) == shownName));
 
     menu.addSectionHeader ("User presets");
     if (listedPresets.empty())
@@ -118,7 +118,7 @@ juce::PopupMenu PresetMenu::build()
                                 userPresetShown && listedPresets[i].name == shownName));
 
     menu.addSeparator();
-    menu.addItem (menuItem (revertItem, "Revert to \"" + shownName + "\"", session.isModified()));
+    menu.addItem (menuItem (revertItem, "Revert to \"" + shownName + "\"", session.canRevert()));
     menu.addItem (menuItem (undoItem, "Undo", session.canUndo(), false, undoKeyText()));
     menu.addItem (menuItem (redoItem, "Redo", session.canRedo(), false, redoKeyText()));
     menu.addSeparator();

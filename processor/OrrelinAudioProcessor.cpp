@@ -142,14 +142,16 @@ void OrrelinAudioProcessor::showProgram (int index)
 // Factory program names are fixed.
 void OrrelinAudioProcessor::changeProgramName (int, const juce::String&) {}
 
+// A user preset: one sound, without the session's second slot.
 void OrrelinAudioProcessor::writeState (juce::MemoryBlock& destination)
 {
-    orrelin::writeState (apvts, currentProgram, editorSize, destination);
+    orrelin::writeState (apvts, currentProgram, { editorSize, false, {} }, destination);
 }
 
 void OrrelinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeState (destData);
+    const auto slots = presetSession.slotsToSave();
+    orrelin::writeState (apvts, currentProgram, { editorSize, slots.secondSlotShown, slots.otherSlot }, destData);
 }
 
 std::optional<RestoredState> OrrelinAudioProcessor::decodeState (const void* data, int sizeInBytes) const
@@ -166,7 +168,7 @@ void OrrelinAudioProcessor::applyState (const RestoredState& state, StateScope s
     if (scope == StateScope::whole)
     {
         currentProgram = juce::isPositiveAndBelow (state.program, programCount()) ? state.program : 0;
-        editorSize = state.editorSize;
+        editorSize = state.extras.editorSize;
     }
     apvts.replaceState (state.tree);
     settleSteppedParameters (*this);
@@ -180,6 +182,7 @@ void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     const PresetSession::RecordedLoad recorded (presetSession, PresetSession::RecordedLoad::Kind::hostStateLoad);
     applyState (*restored, StateScope::whole);
+    presetSession.restoreSlots (restored->extras.secondSlotShown, restored->extras.otherSlot);
 }
 
 bool OrrelinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -3,6 +3,7 @@
 #include "processor/FactoryPresets.h"
 #include "processor/StatePersistence.h"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -42,7 +43,7 @@ std::vector<float> PresetSession::currentValues() const
 
 SoundSnapshot PresetSession::snapshot() const
 {
-    return { currentValues(), host.programIndex(), shown.userPreset, shown.userPresetValues };
+    return { currentValues(), host.programIndex(), shown };
 }
 
 bool PresetSession::differsFrom (const std::vector<float>& reference) const
@@ -54,15 +55,39 @@ bool PresetSession::differsFrom (const std::vector<float>& reference) const
     return false;
 }
 
+std::vector<float> PresetSession::defaultValues() const
+{
+    std::vector<float> values;
+    for (const auto* parameter : host.parameters())
+        values.push_back (parameter->getDefaultValue());
+    return values;
+}
+
 juce::String PresetSession::shownName() const
 {
-    return isUserPresetShown() ? shown.userPreset : host.programName (host.programIndex());
+    switch (shown.kind)
+    {
+        case ShownSound::Kind::defaults: return "Default settings";
+        case ShownSound::Kind::userPreset:
+        case ShownSound::Kind::deletedPreset: return shown.userPreset;
+        case ShownSound::Kind::factoryProgram:
+        default: return host.programName (host.programIndex());
+    }
+}
+
+bool PresetSession::canRevert() const
+{
+    return shown.kind != ShownSound::Kind::deletedPreset && isModified();
 }
 
 bool PresetSession::isModified() const
 {
+    if (shown.kind == ShownSound::Kind::deletedPreset)
+        return true;
     if (isUserPresetShown())
         return differsFrom (shown.userPresetValues);
+    if (shown.kind == ShownSound::Kind::defaults)
+        return differsFrom (defaultValues());
 
     const auto& presets = factoryPresets();
     const int program = host.programIndex();
@@ -106,7 +131,7 @@ void PresetSession::chooseProgram (int index)
     if (! juce::isPositiveAndBelow (index, host.programCount()))
         return;
     // The entry on show, unchanged: reloading it would only send the same values again.
-    if (index == host.programIndex() && ! isUserPresetShown() && ! isModified())
+    if (index == host.programIndex() && isFactoryProgramShown() && ! isModified())
         return;
     recordLoad ([&] { showFactoryProgram (index); });
 }
@@ -128,14 +153,17 @@ juce::Result PresetSession::loadUserPreset (const juce::String& name)
     recordLoad ([&]
     {
         host.applyState (*restored, StateScope::sound);
-        shown = { entry->name, currentValues() };
+        showUserPreset (entry->name);
     });
     return juce::Result::ok();
 }
 
 void PresetSession::revert()
 {
-    if (! isUserPresetShown())
+    if (! canRevert())
+        return;
+
+    if (isFactoryProgramShown())
     {
         recordLoad ([this] { showFactoryProgram (host.programIndex()); });
         return;
@@ -143,10 +171,16 @@ void PresetSession::revert()
 
     recordLoad ([this]
     {
+        const auto target = isUserPresetShown() ? shown.userPresetValues : defaultValues();
         const auto& parameters = host.parameters();
-        for (size_t i = 0; i < shown.userPresetValues.size() && i < (size_t) parameters.size(); ++i)
-            parameters[(int) i]->setValueNotifyingHost (shown.userPresetValues[i]);
+        for (size_t i = 0; i < target.size() && i < (size_t) parameters.size(); ++i)
+            parameters[(int) i]->setValueNotifyingHost (target[i]);
     });
+}
+
+void PresetSession::showUserPreset (const juce::String& name)
+{
+    shown = { ShownSound::Kind::userPreset, name, currentValues() };
 }
 
 void PresetSession::step (int direction)
@@ -154,14 +188,12 @@ void PresetSession::step (int direction)
     const auto presets = userPresets();
     const int numPrograms = host.programCount();
 
-    int current = host.programIndex();
+    // Defaults and a deleted preset are in no list: a step enters it at its ends.
+    int current = isFactoryProgramShown() ? host.programIndex() : -1;
     if (isUserPresetShown())
-    {
-        current = -1;
         for (size_t i = 0; i < presets.size(); ++i)
             if (presets[i].name == shown.userPreset)
                 current = numPrograms + (int) i;
-    }
 
     const int target = steppedEntry (current, numPrograms + (int) presets.size(), direction);
     if (target < 0)
@@ -191,7 +223,7 @@ juce::Result PresetSession::saveUserPreset (const juce::String& typed)
 
     const auto written = presetStore.write (name, state);
     if (written.wasOk())
-        shown = { name, currentValues() };
+        showUserPreset (name);
     return written;
 }
 
@@ -204,7 +236,8 @@ juce::Result PresetSession::renameShownPreset (const juce::String& typed)
     const auto renamed = presetStore.rename (shown.userPreset, name);
     if (renamed.wasOk())
     {
-        history.renameUserPreset (shown.userPreset, name);
+        for (auto& slotHistory : histories)
+            slotHistory.renameUserPreset (shown.userPreset, name);
         shown.userPreset = name;
     }
     return renamed;
@@ -215,9 +248,10 @@ juce::Result PresetSession::deleteShownPreset()
     if (! isUserPresetShown())
         return juce::Result::fail ("Only a user preset can be deleted.");
 
+    // The sound stays, under its old name and marked unsaved, until something else is shown.
     const auto removed = presetStore.remove (shown.userPreset);
     if (removed.wasOk())
-        shown = {};
+        shown.kind = ShownSound::Kind::deletedPreset;
     return removed;
 }
 
@@ -232,14 +266,24 @@ juce::Result PresetSession::revealFolder() const
 //==============================================================================
 void PresetSession::undo()
 {
-    if (const auto* step = history.undo())
-        restore (step->before, step->changedParameters);
+    if (const auto* step = history().undo())
+    {
+        if (step->switchesSlot)
+            exchangeSlots();
+        else
+            restore (step->before, step->changedParameters);
+    }
 }
 
 void PresetSession::redo()
 {
-    if (const auto* step = history.redo())
-        restore (step->after, step->changedParameters);
+    if (const auto* step = history().redo())
+    {
+        if (step->switchesSlot)
+            exchangeSlots();
+        else
+            restore (step->after, step->changedParameters);
+    }
 }
 
 // Each value goes to the host as a gesture of its own, as if the musician had
@@ -258,7 +302,7 @@ void PresetSession::restore (const SoundSnapshot& target, const std::vector<int>
         parameter->endChangeGesture();
     }
     host.showProgram (target.program);
-    shown = { target.userPreset, target.userPresetValues };
+    shown = target.shown;
 }
 
 // `touched` empty: a load, which counts every parameter it moved.
@@ -269,11 +313,12 @@ void PresetSession::record (const SoundSnapshot& before, const SoundSnapshot& af
         if (before.values[i] != after.values[i] && (touched.empty() || touched.count ((int) i) > 0))
             step.changedParameters.push_back ((int) i);
 
-    const bool entryChanged = before.program != after.program || before.userPreset != after.userPreset;
+    const bool entryChanged = before.program != after.program || before.shown.kind != after.shown.kind
+                              || before.shown.userPreset != after.shown.userPreset;
     if (step.changedParameters.empty() && ! entryChanged)
         return;
 
-    history.add (std::move (step));
+    history().add (std::move (step));
     anythingRecorded = true;
 }
 
@@ -330,5 +375,100 @@ void PresetSession::parameterGestureChanged (int parameterIndex, bool gestureIsS
 
     if (openGestures > 0 && --openGestures == 0)
         record (gestureStart, snapshot(), gestureParameters);
+}
+//==============================================================================
+// The slot on show and the one aside trade places: the live sound goes aside and
+// the other slot's sound, a copy of the live one the first time, is shown.
+void PresetSession::exchangeSlots()
+{
+    const auto leaving = snapshot();
+    {
+        const juce::ScopedValueSetter<bool> notRecorded (replaying, true);
+        showSound (otherSlot.value_or (leaving));
+    }
+    otherSlot = leaving;
+    activeSlot = 1 - activeSlot;
+}
+
+void PresetSession::switchSlot()
+{
+    const auto before = snapshot();
+    exchangeSlots();
+    UndoStep step { before, snapshot(), {}, true };
+    for (size_t i = 0; i < step.before.values.size() && i < step.after.values.size(); ++i)
+        if (step.before.values[i] != step.after.values[i])
+            step.changedParameters.push_back ((int) i);
+    history().add (std::move (step));
+    anythingRecorded = true;
+}
+
+void PresetSession::copyToOtherSlot()
+{
+    otherSlot = snapshot();
+}
+
+// As a preset load tells the host: each value that moves, then the program.
+void PresetSession::showSound (const SoundSnapshot& target)
+{
+    const auto& parameters = host.parameters();
+    for (size_t i = 0; i < target.values.size() && i < (size_t) parameters.size(); ++i)
+        if (parameters[(int) i]->getValue() != target.values[i])
+            parameters[(int) i]->setValueNotifyingHost (target.values[i]);
+    host.showProgram (target.program);
+    shown = target.shown;
+}
+
+PresetSession::SavedSlots PresetSession::slotsToSave() const
+{
+    return { activeSlot == 1, otherSlot.has_value() ? slotText (*otherSlot) : juce::String() };
+}
+
+void PresetSession::restoreSlots (bool secondSlotShown, const juce::String& otherSlotText)
+{
+    activeSlot = secondSlotShown ? 1 : 0;
+    otherSlot.reset();
+    if (otherSlotText.isNotEmpty())
+        otherSlot = soundFromSlotText (otherSlotText);
+}
+
+// "program=3;drive=0.25;…": the program index, then each parameter's normalised
+// value by id, written so that it reads back to the same float.
+juce::String PresetSession::slotText (const SoundSnapshot& sound) const
+{
+    juce::StringArray fields { "program=" + juce::String (sound.program) };
+    const auto& parameters = host.parameters();
+    for (size_t i = 0; i < sound.values.size() && i < (size_t) parameters.size(); ++i)
+    {
+        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[(int) i]);
+        if (withId == nullptr)
+            continue;
+        char digits[32] {};
+        const auto written = std::to_chars (std::begin (digits), std::end (digits), sound.values[i]);
+        fields.add (withId->paramID + "=" + juce::String (digits, (size_t) (written.ptr - digits)));
+    }
+    return fields.joinIntoString (";");
+}
+
+// What the text does not say, or says badly, stays as the sound is now.
+SoundSnapshot PresetSession::soundFromSlotText (const juce::String& text) const
+{
+    auto sound = snapshot();
+    sound.shown = {};
+    for (const auto& field : juce::StringArray::fromTokens (text, ";", {}))
+    {
+        const auto key = field.upToFirstOccurrenceOf ("=", false, false);
+        const auto value = field.fromFirstOccurrenceOf ("=", false, false).toStdString();
+        if (key == "program")
+        {
+            sound.program = juce::jlimit (0, juce::jmax (0, host.programCount() - 1), parseProgramIndex (juce::String (value)));
+            continue;
+        }
+        float number = 0.0f;
+        const auto parsed = std::from_chars (value.data(), value.data() + value.size(), number);
+        auto* parameter = host.parameterTree().getParameter (key);
+        if (parameter != nullptr && parsed.ec == std::errc() && std::isfinite (number))
+            sound.values[(size_t) parameter->getParameterIndex()] = juce::jlimit (0.0f, 1.0f, number);
+    }
+    return sound;
 }
 } // namespace orrelin

@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <set>
@@ -33,13 +34,21 @@ public:
     PresetSession (PresetHost& processor, UserPresetStore store);
     ~PresetSession() override;
 
-    // The shown entry's name, without any mark.
+    // The shown entry's name, without any mark: a program's or a preset's, or
+    // "Default settings" for a fresh instance, whose values are the parameters'
+    // defaults rather than any program's.
     juce::String shownName() const;
-    bool isUserPresetShown() const { return shown.userPreset.isNotEmpty(); }
+    bool isUserPresetShown() const { return shown.kind == ShownSound::Kind::userPreset; }
+    bool isFactoryProgramShown() const { return shown.kind == ShownSound::Kind::factoryProgram; }
 
     // True when some parameter that the shown entry sets differs from its value
     // there. A factory program sets what Init lists and its own values over them.
+    // A preset deleted while on show counts as modified: no file holds its sound.
     bool isModified() const;
+
+    // Whether revert() has somewhere to go back to: a modified entry that still
+    // exists. A deleted preset has none, and reverting must not jump elsewhere.
+    bool canRevert() const;
 
     // The user presets that load, sorted by name; the factory programs come before
     // them in the preset box.
@@ -65,8 +74,8 @@ public:
     juce::Result deleteShownPreset();
     juce::Result revealFolder() const;
 
-    bool canUndo() const noexcept { return history.canUndo(); }
-    bool canRedo() const noexcept { return history.canRedo(); }
+    bool canUndo() const noexcept { return history().canUndo(); }
+    bool canRedo() const noexcept { return history().canRedo(); }
     void undo();
     void redo();
 
@@ -99,29 +108,56 @@ public:
     void factoryProgramChosen();
 
     const UserPresetStore& store() const noexcept { return presetStore; }
-    const UndoHistory& undoHistory() const noexcept { return history; }
+    const UndoHistory& undoHistory() const noexcept { return history(); }
+
+    // A/B compare: two sound slots. The slot on show holds the live sound; the other
+    // keeps its sound aside, a copy of the first until it is first switched to.
+    // Each slot has an undo history of its own, and a switch is one undo step in the
+    // slot switched to, whose undoing shows the other slot again.
+    int shownSlot() const noexcept { return activeSlot; } // 0: A, 1: B
+    void switchSlot();
+    // The sound on show becomes the other slot's too.
+    void copyToOtherSlot();
+
+    // The slots as a state block keeps them: which is on show, and the other's sound
+    // as text (empty while the other slot has never been used).
+    struct SavedSlots
+    {
+        bool secondSlotShown = false;
+        juce::String otherSlot;
+    };
+    SavedSlots slotsToSave() const;
+    // The slots of a loaded state block; a block without them means slot A on show
+    // and nothing kept aside, as a fresh instance has.
+    void restoreSlots (bool secondSlotShown, const juce::String& otherSlot);
 
 private:
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
     SoundSnapshot snapshot() const;
+    UndoHistory& history() noexcept { return histories[(size_t) activeSlot]; }
+    const UndoHistory& history() const noexcept { return histories[(size_t) activeSlot]; }
+    void exchangeSlots();
+    void showSound (const SoundSnapshot& target);
+    juce::String slotText (const SoundSnapshot& sound) const;
+    SoundSnapshot soundFromSlotText (const juce::String& text) const;
     void recordLoad (const std::function<void()>& load);
     void showFactoryProgram (int index);
     std::vector<float> currentValues() const;
     void record (const SoundSnapshot& before, const SoundSnapshot& after, const std::set<int>& touched);
     void restore (const SoundSnapshot& target, const std::vector<int>& changedParameters);
     bool differsFrom (const std::vector<float>& reference) const;
+    std::vector<float> defaultValues() const;
+    void showUserPreset (const juce::String& name);
 
     PresetHost& host;
     UserPresetStore presetStore;
-    UndoHistory history;
+    std::array<UndoHistory, 2> histories;
+    int activeSlot = 0;
+    std::optional<SoundSnapshot> otherSlot; // nothing: the other slot was never used
 
-    struct ShownPreset
-    {
-        juce::String userPreset;
-        std::vector<float> userPresetValues;
-    } shown;
+    ShownSound shown { ShownSound::Kind::defaults, {}, {} };
 
     SoundSnapshot gestureStart;
     std::set<int> gestureParameters;

@@ -21,6 +21,9 @@ const juce::Identifier valueProperty { "value" };
 const juce::Identifier programAttribute { "currentProgram" };
 const juce::Identifier editorWidthAttribute { "editorWidth" };
 const juce::Identifier editorHeightAttribute { "editorHeight" };
+const juce::Identifier shownSlotAttribute { "shownSlot" };
+const juce::Identifier otherSlotAttribute { "otherSlot" };
+constexpr const char* secondSlotName = "B";
 
 constexpr juce::uint32 xmlBlockMagic = 0x21324356;
 constexpr int blockHeaderBytes = 8;
@@ -409,26 +412,39 @@ bool namesAParameter (const juce::ValueTree& tree, const juce::AudioProcessorVal
     return false;
 }
 
-// A loaded tree keeps the root attributes of its block as properties; the size
-// written is always the one the processor holds now.
-void setEditorSize (juce::XmlElement& xml, std::optional<juce::Point<int>> editorSize)
+// Sets an attribute, or removes it when it has no value: a loaded tree keeps the
+// root attributes of its block, and what is written is always what the processor
+// holds now.
+void setOptionalAttribute (juce::XmlElement& xml, const juce::Identifier& name, const juce::String& value)
 {
-    xml.removeAttribute (editorWidthAttribute);
-    xml.removeAttribute (editorHeightAttribute);
-    if (! editorSize.has_value())
-        return;
-    xml.setAttribute (editorWidthAttribute, editorSize->x);
-    xml.setAttribute (editorHeightAttribute, editorSize->y);
+    xml.removeAttribute (name);
+    if (value.isNotEmpty())
+        xml.setAttribute (name, value);
+}
+
+void setExtras (juce::XmlElement& xml, const StateExtras& extras)
+{
+    const auto size = extras.editorSize;
+    setOptionalAttribute (xml, editorWidthAttribute, size.has_value() ? juce::String (size->x) : juce::String());
+    setOptionalAttribute (xml, editorHeightAttribute, size.has_value() ? juce::String (size->y) : juce::String());
+    setOptionalAttribute (xml, shownSlotAttribute, extras.secondSlotShown ? secondSlotName : "");
+    setOptionalAttribute (xml, otherSlotAttribute, extras.otherSlot);
+}
+
+StateExtras extrasOf (const juce::XmlElement& xml)
+{
+    return { editorSizeOf (xml), xml.getStringAttribute (shownSlotAttribute) == secondSlotName,
+             xml.getStringAttribute (otherSlotAttribute) };
 }
 } // namespace
 
-void writeState (juce::AudioProcessorValueTreeState& parameters, int currentProgram,
-                 std::optional<juce::Point<int>> editorSize, juce::MemoryBlock& destination)
+void writeState (juce::AudioProcessorValueTreeState& parameters, int currentProgram, const StateExtras& extras,
+                 juce::MemoryBlock& destination)
 {
     if (const auto xml = parameters.copyState().createXml())
     {
         xml->setAttribute (programAttribute, currentProgram);
-        setEditorSize (*xml, editorSize);
+        setExtras (*xml, extras);
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
     }
 }
@@ -454,7 +470,7 @@ std::optional<RestoredState> readState (const void* data, int sizeInBytes,
     xml->setTagName (stateType);
 
     RestoredState restored { parseProgramIndex (xml->getStringAttribute (programAttribute)),
-                             juce::ValueTree::fromXml (*xml), editorSizeOf (*xml) };
+                             juce::ValueTree::fromXml (*xml), extrasOf (*xml) };
     keepFirstOfRepeatedProperties (restored.tree);
     for (auto child : restored.tree)
         keepFirstOfRepeatedProperties (child);

@@ -14,21 +14,29 @@ namespace orrelin
 inline constexpr int maxStateBytes = 1 << 20;
 inline constexpr int maxStateNesting = 16;
 
-// Fills `destination` with the parameter values and the program index: JUCE's
-// binary wrapper (magic, length, single-line UTF-8 XML, zero byte). The editor's
-// size goes in as two more root attributes, and only once the editor has been
-// resized, so a block without it is byte for byte what earlier builds wrote;
-// their loaders keep unknown root attributes as properties that affect nothing.
-void writeState (juce::AudioProcessorValueTreeState& parameters, int currentProgram,
-                 std::optional<juce::Point<int>> editorSize, juce::MemoryBlock& destination);
+// What a block carries beside the parameters and the program index, as more root
+// attributes. Each is written only once it is set, so a block without them is byte
+// for byte what earlier builds wrote; their loaders keep unknown root attributes as
+// properties that affect nothing.
+struct StateExtras
+{
+    std::optional<juce::Point<int>> editorSize; // as saved: the editor clamps it to its limits
+    bool secondSlotShown = false;               // A/B: the second sound slot is the one on show
+    juce::String otherSlot;                     // A/B: the sound of the slot not on show; empty: none kept
+};
+
+// Fills `destination` with the parameter values, the program index and the extras:
+// JUCE's binary wrapper (magic, length, single-line UTF-8 XML, zero byte).
+void writeState (juce::AudioProcessorValueTreeState& parameters, int currentProgram, const StateExtras& extras,
+                 juce::MemoryBlock& destination);
 
 // A state block decoded and made safe to hand to replaceState().
 struct RestoredState
 {
     int program = 0;
     juce::ValueTree tree;
-    std::optional<juce::Point<int>> editorSize; // as saved: the editor clamps it to its limits
-    bool namesAParameter = false;               // false: loading it would change no parameter
+    StateExtras extras;
+    bool namesAParameter = false; // false: loading it would change no parameter
 };
 
 // Decodes a block written by writeState(), or nothing when the block is not one

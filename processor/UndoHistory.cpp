@@ -29,7 +29,7 @@ void UndoHistory::renameUserPreset (const juce::String& from, const juce::String
 {
     for (auto& step : steps)
         for (auto* snapshot : { &step.before, &step.after })
-            if (snapshot->userPreset == from)
-                snapshot->userPreset = to;
+            if (snapshot->shown.userPreset == from)
+                snapshot->shown.userPreset = to;
 }
 } // namespace orrelin

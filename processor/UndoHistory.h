@@ -8,15 +8,32 @@
 
 namespace orrelin
 {
+// What the preset box names: a factory program, a fresh instance's defaults, a
+// user preset, or a user preset deleted while it was on show (its sound is still
+// there, but no file holds it any more).
+struct ShownSound
+{
+    enum class Kind
+    {
+        factoryProgram,
+        defaults,
+        userPreset,
+        deletedPreset
+    };
+
+    Kind kind = Kind::factoryProgram;
+    juce::String userPreset;             // the preset's name, for the two preset kinds
+    std::vector<float> userPresetValues; // the values that preset set
+};
+
 // Everything an undo step puts back: the parameters' normalised values in the
-// processor's parameter order, the factory program index and the user preset the
-// preset box showed, with the values that preset set.
+// processor's parameter order, the factory program index and what the preset
+// box showed.
 struct SoundSnapshot
 {
     std::vector<float> values;
     int program = 0;
-    juce::String userPreset; // empty: the box showed the factory program
-    std::vector<float> userPresetValues;
+    ShownSound shown;
 };
 
 // One change made in the editor: the sound before and after it, and the
@@ -25,6 +42,7 @@ struct UndoStep
 {
     SoundSnapshot before, after;
     std::vector<int> changedParameters;
+    bool switchesSlot = false; // an A/B switch: undoing it shows the other slot again
 };
 
 // A bounded list of steps with a cursor: undoing moves back, redoing forward, and

@@ -121,7 +121,12 @@ TEST_F (PresetBar, TheBoxMarksASoundThatDiffersFromTheShownProgram)
 {
     OrrelinAudioProcessorEditor editor (processor);
     EditorProbe probe (editor);
-    EXPECT_EQ (probe.presetBox().getText(), "01: Init (Default Clean) *") << "a fresh instance holds the defaults, not Init";
+    EXPECT_EQ (probe.presetBox().getText(), "Default settings") << "a fresh instance holds the defaults, not Init";
+    EXPECT_EQ (probe.presetBox().getSelectedItemIndex(), -1);
+
+    processor.setCurrentProgram (0);
+    editor.timerCallback();
+    EXPECT_EQ (probe.presetBox().getText(), "01: Init (Default Clean)") << "Init itself, unmarked";
 
     processor.setCurrentProgram (2);
     editor.timerCallback();

@@ -64,7 +64,9 @@ TEST_F (PresetSessionTest, ModifiedWhenTheSoundDiffersFromTheShownEntry)
     };
 
     const std::vector<Case> cases {
-        { "a fresh instance holds the defaults, not Init", [] (auto&) {}, "01: Init (Default Clean)", true },
+        { "a fresh instance holds the defaults, not Init, and says so", [] (auto&) {}, "Default settings", false },
+        { "a knob moved on the defaults", [] (auto& p) { dragTo (p, "drive", 40.0f); }, "Default settings", true },
+        { "Revert brings the defaults back", [] (auto& p) { p.presetSession.revert(); }, "Default settings", false },
         { "choosing Init", [] (auto& p) { p.presetSession.chooseProgram (0); }, "01: Init (Default Clean)", false },
         { "a knob moved", [] (auto& p) { dragTo (p, "drive", 40.0f); }, "01: Init (Default Clean)", true },
         { "and moved back", [] (auto& p) { dragTo (p, "drive", 0.0f); }, "01: Init (Default Clean)", false },
@@ -250,11 +252,24 @@ TEST_F (PresetSessionTest, UserPresetsSaveLoadRenameAndDelete)
     EXPECT_EQ (session().shownName(), "Grit");
     EXPECT_EQ (userPresetNames(), std::vector<juce::String> { "Grit" });
 
+    // Deleted while on show: the box keeps naming the sound that is there, marked
+    // unsaved, and Revert has nowhere to jump to.
+    processor->setCurrentProgram (9);
+    ASSERT_TRUE (session().loadUserPreset ("Grit").wasOk());
+    const auto soundBeforeDelete = plainValues (*processor);
     ASSERT_TRUE (session().deleteShownPreset().wasOk());
     EXPECT_TRUE (userPresetNames().empty());
-    EXPECT_EQ (session().shownName(), "01: Init (Default Clean)");
+    EXPECT_EQ (session().shownName(), "Grit");
     EXPECT_TRUE (session().isModified());
-    EXPECT_TRUE (session().deleteShownPreset().failed()) << "a factory program cannot be deleted";
+    EXPECT_FALSE (session().canRevert());
+    session().revert();
+    EXPECT_TRUE (plainValues (*processor) == soundBeforeDelete);
+    EXPECT_EQ (session().shownName(), "Grit");
+    EXPECT_TRUE (session().deleteShownPreset().failed()) << "no file is left to delete";
+    EXPECT_TRUE (session().renameShownPreset ("Other").failed()) << "no file is left to rename";
+
+    session().undo(); // the load of the preset, before it was deleted
+    EXPECT_EQ (session().shownName(), "10: Cyberpunk Granular Glitch");
 }
 
 TEST_F (PresetSessionTest, APresetThatLoadsNothingIsRefusedAndChangesNothing)
@@ -299,6 +314,68 @@ TEST_F (PresetSessionTest, APresetWithSwitchesBetweenStepsLoadsThemOnAStep)
         const auto* parameter = processor->apvts.getParameter (id);
         EXPECT_EQ (parameter->getValue(), juce::String (value).getFloatValue() > 0.5f ? 1.0f : 0.0f);
     }
+}
+
+// Edits in A and B undo in their own slot; a switch is one step in the slot
+// switched to, and undoing it shows the other slot again.
+TEST_F (PresetSessionTest, TwoSoundSlotsSwitchCopyAndKeepTheirOwnUndo)
+{
+    processor->setCurrentProgram (2);
+    dragTo (*processor, "drive", 40.0f);
+
+    session().switchSlot();
+    EXPECT_EQ (session().shownSlot(), 1);
+    EXPECT_EQ (plainValue (*processor, "drive"), 40.0f) << "B starts as a copy of A";
+    dragTo (*processor, "drive", 10.0f);
+
+    session().switchSlot();
+    EXPECT_EQ (session().shownSlot(), 0);
+    EXPECT_EQ (plainValue (*processor, "drive"), 40.0f);
+    session().switchSlot();
+    EXPECT_EQ (plainValue (*processor, "drive"), 10.0f);
+
+    const std::pair<int, float> afterEachUndo[] { { 0, 40.0f },  // the last switch to B
+                                                  { 1, 10.0f },  // the switch to A
+                                                  { 1, 40.0f },  // B's own edit
+                                                  { 0, 40.0f } }; // the first switch to B
+    for (const auto& [slot, drive] : afterEachUndo)
+    {
+        session().undo();
+        EXPECT_EQ (session().shownSlot(), slot);
+        EXPECT_EQ (plainValue (*processor, "drive"), drive);
+    }
+    session().undo(); // A's own edit
+    EXPECT_EQ (plainValue (*processor, "drive"), 22.0f);
+
+    dragTo (*processor, "drive", 55.0f);
+    session().copyToOtherSlot();
+    session().switchSlot();
+    EXPECT_EQ (plainValue (*processor, "drive"), 55.0f) << "A was copied to B";
+}
+
+// Both slots go into the state block, and a block without them (every earlier
+// build's) loads as before: slot A on show, B a copy once first used.
+TEST_F (PresetSessionTest, TheSlotsAreSavedWithTheStateAndOlderBlocksLoadAsBefore)
+{
+    processor->setCurrentProgram (5);
+    session().switchSlot();
+    dragTo (*processor, "feedback", 90.0f);
+    const auto saved = saveState (*processor);
+
+    OrrelinAudioProcessor restored;
+    loadState (restored, saved);
+    EXPECT_EQ (restored.presetSession.shownSlot(), 1);
+    EXPECT_EQ (plainValue (restored, "feedback"), 90.0f);
+    restored.presetSession.switchSlot();
+    OrrelinAudioProcessor programSix;
+    programSix.setCurrentProgram (5);
+    EXPECT_TRUE (plainValues (restored) == plainValues (programSix)) << "slot A holds the program as it was";
+    EXPECT_EQ (restored.getCurrentProgram(), 5);
+
+    const auto older = stateOfProgram (3);
+    loadState (restored, older);
+    EXPECT_EQ (restored.presetSession.shownSlot(), 0);
+    EXPECT_TRUE (saveState (restored) == older) << "no slot attributes until a slot is used";
 }
 
 TEST_F (PresetSessionTest, StepsRunThroughTheFactoryProgramsThenTheUserPresets)
