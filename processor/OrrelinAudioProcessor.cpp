@@ -4,13 +4,13 @@
 #include "processor/ParameterLayout.h"
 #include "processor/StatePersistence.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orrelin
 {
 namespace
 {
-constexpr double fallbackTempo = 120.0;
 constexpr double tailSeconds = 2.0;
 } // namespace
 
@@ -36,11 +36,31 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrrelinAudioProcessor::creat
     return makeParameterLayout();
 }
 
-double OrrelinAudioProcessor::tempoFromHost (std::optional<double> hostBpm) noexcept
+bool OrrelinAudioProcessor::isUsableTempo (std::optional<double> hostBpm) noexcept
 {
-    if (! hostBpm.has_value() || ! std::isfinite (*hostBpm) || *hostBpm <= 0.0)
-        return fallbackTempo;
-    return *hostBpm;
+    return hostBpm.has_value() && std::isfinite (*hostBpm) && *hostBpm > 0.0;
+}
+
+double OrrelinAudioProcessor::tempoFromHost (std::optional<double> hostBpm, double withoutHost) noexcept
+{
+    return isUsableTempo (hostBpm) ? *hostBpm : withoutHost;
+}
+
+void OrrelinAudioProcessor::setTempoWithoutHost (double bpm)
+{
+    if (std::isfinite (bpm))
+        tempoWithoutHost.store (juce::jlimit (slowestTempo, fastestTempo, bpm), std::memory_order_relaxed);
+}
+
+bool OrrelinAudioProcessor::isZoomPercent (int percent) noexcept
+{
+    return std::find (zoomPercents.begin(), zoomPercents.end(), percent) != zoomPercents.end();
+}
+
+void OrrelinAudioProcessor::setZoomPercent (int percent)
+{
+    if (isZoomPercent (percent))
+        zoomPercent = percent;
 }
 
 const juce::String OrrelinAudioProcessor::getName() const { return "Orrelin"; }
@@ -55,14 +75,15 @@ void OrrelinAudioProcessor::releaseResources()
     engine.reset();
 }
 
-double OrrelinAudioProcessor::currentTempo() const noexcept
+double OrrelinAudioProcessor::currentTempo() noexcept
 {
     std::optional<double> hostBpm;
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
             if (const auto bpm = position->getBpm())
                 hostBpm = *bpm;
-    return tempoFromHost (hostBpm);
+    hostTempoKnown.store (isUsableTempo (hostBpm), std::memory_order_relaxed);
+    return tempoFromHost (hostBpm, getTempoWithoutHost());
 }
 
 void OrrelinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -142,16 +163,29 @@ void OrrelinAudioProcessor::showProgram (int index)
 // Factory program names are fixed.
 void OrrelinAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-// A user preset: one sound, without the session's second slot.
+// A user preset: one sound and the window's size, without the session's tempo,
+// zoom or second slot.
 void OrrelinAudioProcessor::writeState (juce::MemoryBlock& destination)
 {
-    orrelin::writeState (apvts, currentProgram, { editorSize, false, {} }, destination);
+    StateExtras extras;
+    extras.editorSize = editorSize;
+    orrelin::writeState (apvts, currentProgram, extras, destination);
 }
 
+// Each extra is saved only when it differs from what a fresh instance has, so the
+// block of an untouched session is what earlier builds wrote.
 void OrrelinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    StateExtras extras;
+    extras.editorSize = editorSize;
+    if (const auto tempo = getTempoWithoutHost(); tempo != fallbackTempo)
+        extras.tempoWithoutHost = tempo;
+    if (zoomPercent != defaultZoomPercent)
+        extras.zoomPercent = zoomPercent;
     const auto slots = presetSession.slotsToSave();
-    orrelin::writeState (apvts, currentProgram, { editorSize, slots.secondSlotShown, slots.otherSlot }, destData);
+    extras.secondSlotShown = slots.secondSlotShown;
+    extras.otherSlot = slots.otherSlot;
+    orrelin::writeState (apvts, currentProgram, extras, destData);
 }
 
 std::optional<RestoredState> OrrelinAudioProcessor::decodeState (const void* data, int sizeInBytes) const
@@ -169,6 +203,8 @@ void OrrelinAudioProcessor::applyState (const RestoredState& state, StateScope s
     {
         currentProgram = juce::isPositiveAndBelow (state.program, programCount()) ? state.program : 0;
         editorSize = state.extras.editorSize;
+        setTempoWithoutHost (state.extras.tempoWithoutHost.value_or (fallbackTempo));
+        setZoomPercent (state.extras.zoomPercent.value_or (defaultZoomPercent));
     }
     apvts.replaceState (state.tree);
     settleSteppedParameters (*this);

@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <optional>
 
@@ -23,11 +24,28 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     static const std::vector<FactoryPreset>& getFactoryPresets();
 
-    // The tempo the engine gets: the host's when it is a usable number, else 120.
-    static double tempoFromHost (std::optional<double> hostBpm) noexcept;
+    // The tempo the engine gets: the host's when it is a usable number, else the
+    // tempo set for playing without one (120 until the musician sets another).
+    static constexpr double fallbackTempo = 120.0, slowestTempo = 30.0, fastestTempo = 300.0;
+    static bool isUsableTempo (std::optional<double> hostBpm) noexcept;
+    static double tempoFromHost (std::optional<double> hostBpm, double withoutHost = fallbackTempo) noexcept;
 
     // The tempo the last audio block ran at, for the editor's readouts of synced times.
     double getTempoInUse() const noexcept { return tempoInUse.load (std::memory_order_relaxed); }
+
+    // Whether the last audio block's host gave a usable tempo. Where none does (the
+    // standalone, or a stopped host that reports none), HOST SYNC follows the tempo
+    // set here, which the state keeps as it keeps the editor's size. Any thread.
+    bool isHostTempoKnown() const noexcept { return hostTempoKnown.load (std::memory_order_relaxed); }
+    double getTempoWithoutHost() const noexcept { return tempoWithoutHost.load (std::memory_order_relaxed); }
+    void setTempoWithoutHost (double bpm); // held to 30..300; a non-finite tempo is ignored
+
+    // The editor's zoom, one of zoomPercents; kept with the state. Message thread.
+    static constexpr std::array<int, 5> zoomPercents { 75, 100, 125, 150, 200 };
+    static constexpr int defaultZoomPercent = 100;
+    static bool isZoomPercent (int percent) noexcept;
+    int getZoomPercent() const noexcept { return zoomPercent; }
+    void setZoomPercent (int percent); // any other value is ignored
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -78,11 +96,14 @@ protected:
 
 private:
     static BusesProperties stereoInAndOut();
-    double currentTempo() const noexcept;
+    double currentTempo() noexcept;
 
     int currentProgram = 0;
     std::optional<juce::Point<int>> editorSize;
-    std::atomic<double> tempoInUse { tempoFromHost ({}) };
+    std::atomic<double> tempoInUse { fallbackTempo };
+    std::atomic<double> tempoWithoutHost { fallbackTempo };
+    std::atomic<bool> hostTempoKnown { false };
+    int zoomPercent = defaultZoomPercent;
     static_assert (std::atomic<double>::is_always_lock_free, "the audio thread publishes the tempo without a lock");
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrrelinAudioProcessor)

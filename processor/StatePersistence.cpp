@@ -21,6 +21,8 @@ const juce::Identifier valueProperty { "value" };
 const juce::Identifier programAttribute { "currentProgram" };
 const juce::Identifier editorWidthAttribute { "editorWidth" };
 const juce::Identifier editorHeightAttribute { "editorHeight" };
+const juce::Identifier tempoAttribute { "tempoWithoutHost" };
+const juce::Identifier zoomAttribute { "zoomPercent" };
 const juce::Identifier shownSlotAttribute { "shownSlot" };
 const juce::Identifier otherSlotAttribute { "otherSlot" };
 constexpr const char* secondSlotName = "B";
@@ -427,14 +429,32 @@ void setExtras (juce::XmlElement& xml, const StateExtras& extras)
     const auto size = extras.editorSize;
     setOptionalAttribute (xml, editorWidthAttribute, size.has_value() ? juce::String (size->x) : juce::String());
     setOptionalAttribute (xml, editorHeightAttribute, size.has_value() ? juce::String (size->y) : juce::String());
+    setOptionalAttribute (xml, tempoAttribute, extras.tempoWithoutHost.has_value() ? juce::String (*extras.tempoWithoutHost) : juce::String());
+    setOptionalAttribute (xml, zoomAttribute, extras.zoomPercent.has_value() ? juce::String (*extras.zoomPercent) : juce::String());
     setOptionalAttribute (xml, shownSlotAttribute, extras.secondSlotShown ? secondSlotName : "");
     setOptionalAttribute (xml, otherSlotAttribute, extras.otherSlot);
 }
 
+// A number attribute as written, or nothing when it is missing or no plain number.
+std::optional<double> numberAttribute (const juce::XmlElement& xml, const juce::Identifier& name)
+{
+    const auto text = xml.getStringAttribute (name).trim();
+    if (text.isEmpty() || text.length() > 24 || ! text.containsOnly ("0123456789.-+eE"))
+        return std::nullopt;
+    const auto value = text.getDoubleValue();
+    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+}
+
 StateExtras extrasOf (const juce::XmlElement& xml)
 {
-    return { editorSizeOf (xml), xml.getStringAttribute (shownSlotAttribute) == secondSlotName,
-             xml.getStringAttribute (otherSlotAttribute) };
+    StateExtras extras;
+    extras.editorSize = editorSizeOf (xml);
+    extras.tempoWithoutHost = numberAttribute (xml, tempoAttribute);
+    if (const auto zoom = numberAttribute (xml, zoomAttribute))
+        extras.zoomPercent = (int) std::lround (juce::jlimit (1.0, 1000.0, *zoom));
+    extras.secondSlotShown = xml.getStringAttribute (shownSlotAttribute) == secondSlotName;
+    extras.otherSlot = xml.getStringAttribute (otherSlotAttribute);
+    return extras;
 }
 } // namespace
 

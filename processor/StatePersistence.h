@@ -21,6 +21,8 @@ inline constexpr int maxStateNesting = 16;
 struct StateExtras
 {
     std::optional<juce::Point<int>> editorSize; // as saved: the editor clamps it to its limits
+    std::optional<double> tempoWithoutHost;     // the tempo HOST SYNC follows when no host gives one
+    std::optional<int> zoomPercent;             // the editor's zoom
     bool secondSlotShown = false;               // A/B: the second sound slot is the one on show
     juce::String otherSlot;                     // A/B: the sound of the slot not on show; empty: none kept
 };

@@ -118,6 +118,46 @@ TEST (ProcessorShell, EngineSeesTheHostTempoOr120)
     EXPECT_FALSE (bitIdentical (renderSynced (&at90), reference)) << "the tempo must matter when synced";
 }
 
+// Where no host gives a tempo, HOST SYNC follows the tempo set for playing without
+// one; a host's tempo still rules whenever there is one, and the state keeps the set
+// tempo and the zoom, which a fresh instance does not write.
+TEST (ProcessorShell, WithoutAHostTempoTheSetTempoRulesAndTheStateKeepsIt)
+{
+    FixedTempoPlayHead at90 (90.0), at140 (140.0), noTempo (std::nullopt);
+    const auto reference = renderSynced (&at90);
+
+    auto processor = makeProcessor (48000.0, 512, { { "master_clock_sync", 1.0f }, { "dry_wet", 100.0f } });
+    processor->setTempoWithoutHost (90.0);
+    processor->setZoomPercent (150);
+    const std::pair<juce::AudioPlayHead*, double> cases[] { { nullptr, 90.0 }, { &noTempo, 90.0 }, { &at140, 140.0 } };
+    for (const auto& [playHead, tempo] : cases)
+    {
+        processor->setPlayHead (playHead);
+        auto audio = makeSignal (2, 512, noise (0.3f));
+        processInBlocks (*processor, audio, 512);
+        EXPECT_EQ (processor->getTempoInUse(), tempo);
+        EXPECT_EQ (processor->isHostTempoKnown(), playHead == &at140);
+    }
+
+    processor->setPlayHead (nullptr);
+    auto fresh = makeProcessor (48000.0, 512);
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (fresh->getTempoWithoutHost(), 90.0);
+    EXPECT_EQ (fresh->getZoomPercent(), 150);
+    auto audio = makeSignal (2, 48000, noise (0.3f));
+    processInBlocks (*fresh, audio, 512);
+    EXPECT_TRUE (bitIdentical (audio, reference)) << "the loaded tempo is the one synced to";
+
+    processor->setTempoWithoutHost (std::numeric_limits<double>::quiet_NaN());
+    processor->setZoomPercent (333);
+    EXPECT_EQ (processor->getTempoWithoutHost(), 90.0) << "a tempo that is no number is ignored";
+    EXPECT_EQ (processor->getZoomPercent(), 150) << "only the offered zooms are taken";
+    processor->setTempoWithoutHost (1000.0);
+    EXPECT_EQ (processor->getTempoWithoutHost(), OrrelinAudioProcessor::fastestTempo);
+}
+
 // Lets a test force a layout that the real processor refuses, as a careless host might.
 class AnyLayoutProcessor : public OrrelinAudioProcessor
 {
