@@ -2,6 +2,7 @@
 
 #include "editor/EditorBackground.h"
 #include "editor/EditorLayout.h"
+#include "editor/EditorSize.h"
 #include "engine/ParameterIds.h"
 
 namespace orrelin
@@ -159,7 +160,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
     advanceAnimations (juce::Time::getMillisecondCounterHiRes());
 
     setResizable (true, true);
-    setResizeLimits (1020, 500, 1920, 960);
+    setResizeLimits (editorSize::minimumWidth, editorSize::minimumHeight, editorSize::maximumWidth, editorSize::maximumHeight);
     sizeAtOpening = openingSize();
     setSize (sizeAtOpening.x, sizeAtOpening.y);
     isOpen = true;
