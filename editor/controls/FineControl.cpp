@@ -91,11 +91,4 @@ void HitTestSlider::focusLost (FocusChangeType)
 {
     repaintWithParent();
 }
-
-void HitTestSlider::repaintWithParent()
-{
-    repaint();
-    if (auto* parent = getParentComponent())
-        parent->repaint();
-}
 } // namespace orrelin
