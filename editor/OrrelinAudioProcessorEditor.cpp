@@ -3,6 +3,12 @@
 #include "editor/EditorBackground.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorSize.h"
+#include "editor/Fonts.h"
+#include "editor/TalvenorLookAndFeel.h"
+#include "editor/controls/ConcentricPitchComponent.h"
+#include "editor/controls/CrossFeedbackWidget.h"
+#include "editor/controls/KnobWithHalo.h"
+#include "editor/controls/SpliceScopeComponent.h"
 #include "engine/ParameterIds.h"
 
 namespace orrelin
@@ -86,11 +92,12 @@ const Editor::KnobRow Editor::knobRows[] {
 
 OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor), audioProcessor (processor),
+      editorLookAndFeel (std::make_unique<TalvenorLookAndFeel>()),
       presetMenu (processor.presetSession, presetDialogs, processor.getNumPrograms(),
                   [&processor] (int index) { return processor.getProgramName (index); })
 {
     modLabel.setText ("MOD", juce::dontSendNotification);
-    setLookAndFeel (&editorLookAndFeel);
+    setLookAndFeel (editorLookAndFeel.get());
     // Clicks anywhere give the editor the keyboard, for undo and redo.
     setWantsKeyboardFocus (true);
     addAndMakeVisible (panel);
@@ -287,7 +294,7 @@ void OrrelinAudioProcessorEditor::timerCallback()
                        read (telemetry.envelopeLevel) });
     displayDriftSpeedIndex = read (telemetry.driftSpeedIndex);
 
-    editorLookAndFeel.setHaloSpeed (haloSpeedForDriftIndex (displayDriftSpeedIndex));
+    editorLookAndFeel->setHaloSpeed (haloSpeedForDriftIndex (displayDriftSpeedIndex));
 
     if (spliceScope != nullptr)
         spliceScope->setHeadState (read (telemetry.headPhaseA), read (telemetry.headPhaseB), read (telemetry.headGainA),
@@ -303,14 +310,14 @@ void OrrelinAudioProcessorEditor::timerCallback()
 // the chosen routing box and the wandering halo dots are drawn again.
 void OrrelinAudioProcessorEditor::advanceAnimations (double clockMs)
 {
-    editorLookAndFeel.setFrameClock (clockMs);
+    editorLookAndFeel->setFrameClock (clockMs);
     if (crossFeedbackWidget != nullptr)
         crossFeedbackWidget->setFrameClock (clockMs);
 
     for (const auto& row : knobRows)
         if (auto& knob = this->*row.member; knob != nullptr)
-            knob->slider.repaint (editorLookAndFeel.wanderArea (knob->slider));
+            knob->slider.repaint (editorLookAndFeel->wanderArea (knob->slider));
     if (pitchComponent != nullptr)
-        pitchComponent->detuneKnob.repaint (editorLookAndFeel.wanderArea (pitchComponent->detuneKnob));
+        pitchComponent->detuneKnob.repaint (editorLookAndFeel->wanderArea (pitchComponent->detuneKnob));
 }
 } // namespace orrelin

@@ -1,8 +1,10 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/TalvenorLookAndFeel.h"
 
+#include "editor/BackdropPart.h"
 #include "editor/DialGeometry.h"
 #include "editor/Fonts.h"
-
+#include "editor/SliderKeys.h"
+#include "editor/WrappedPhase.h"
 #include "engine/ParameterIds.h"
 
 #include <algorithm>
@@ -10,11 +12,6 @@
 
 namespace orrelin
 {
-float wrappedPhase (double radians) noexcept
-{
-    return (float) std::fmod (radians, juce::MathConstants<double>::twoPi);
-}
-
 using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 namespace

@@ -1,8 +1,10 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/ConcentricPitchComponent.h"
 
 #include "editor/DialGeometry.h"
+#include "editor/Fonts.h"
+#include "editor/SliderKeys.h"
+#include "editor/controls/TextBands.h"
 #include "engine/HarmonizerEngine.h"
-
 #include "engine/ParameterIds.h"
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 namespace orrelin
 {
 using ConcentricPitchComponent = OrrelinAudioProcessorEditor::ConcentricPitchComponent;
-using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 namespace
 {

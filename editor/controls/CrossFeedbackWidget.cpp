@@ -1,4 +1,8 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/CrossFeedbackWidget.h"
+
+#include "editor/Fonts.h"
+#include "editor/FrontPanel.h"
+#include "editor/WrappedPhase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +10,6 @@
 namespace orrelin
 {
 using CrossFeedbackWidget = OrrelinAudioProcessorEditor::CrossFeedbackWidget;
-using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Fine drags with shift and keyboard steps for every knob and ring.
 
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/HitTestSlider.h"
 
 namespace orrelin
 {

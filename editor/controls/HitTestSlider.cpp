@@ -1,4 +1,4 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/HitTestSlider.h"
 
 #include "editor/TypedValue.h"
 

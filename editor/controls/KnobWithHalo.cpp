@@ -1,6 +1,10 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/KnobWithHalo.h"
 
 #include "editor/DialGeometry.h"
+#include "editor/Fonts.h"
+#include "editor/FrontPanel.h"
+#include "editor/SliderKeys.h"
+#include "editor/controls/TextBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +12,6 @@
 namespace orrelin
 {
 using KnobWithHalo = OrrelinAudioProcessorEditor::KnobWithHalo;
-using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 KnobWithHalo::KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
                             const juce::String& caption, const juce::String& haloParamId,

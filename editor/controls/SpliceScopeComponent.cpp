@@ -1,4 +1,7 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/SpliceScopeComponent.h"
+
+#include "editor/Fonts.h"
+#include "editor/FrontPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +9,6 @@
 namespace orrelin
 {
 using SpliceScopeComponent = OrrelinAudioProcessorEditor::SpliceScopeComponent;
-using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 namespace
 {
