@@ -2,6 +2,7 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/Fonts.h"
+#include "editor/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,7 @@ void drawSection (juce::Graphics& g, int H, float x, float w, const juce::String
     const juce::Rectangle<float> bar (x + 5.0f, 71.0f, w - 10.0f, 26.0f);
     g.setColour (Colour (0xff1c1428));
     g.fillRoundedRectangle (bar, 6.0f);
-    g.setColour (Colour (0xfff1e8fc));
+    g.setColour (Colour (palette::captionText));
     g.setFont (sansBold (13.5f));
     g.drawText (heading, bar, Justification::centred, true);
 }
@@ -57,11 +58,11 @@ void drawTitle (juce::Graphics& g, int W)
     const juce::Rectangle<float> plate (12.0f, 10.0f, (float) W - 24.0f, 48.0f);
     g.setColour (Colour (0xff130e1c));
     g.fillRoundedRectangle (plate, 8.0f);
-    g.setColour (Colour (0xff35254a));
+    g.setColour (Colour (palette::outline));
     g.drawRoundedRectangle (plate, 8.0f, 1.2f);
 
-    text (g, Colour (0xffffffff), sansBold (22.0f), "TALVENOR QX-7", { 28, 12, 240, 24 });
-    text (g, Colour (0xffa78bfa), sansBold (11.5f), "STOCHASTIC HARMONIZER", { 28, 33, 240, 18 });
+    text (g, Colour (palette::white), sansBold (22.0f), "TALVENOR QX-7", { 28, 12, 240, 24 });
+    text (g, Colour (palette::violetSoft), sansBold (11.5f), "STOCHASTIC HARMONIZER", { 28, 33, 240, 18 });
 }
 
 const juce::String legendTitle = "CYAN ROTARY HALO = ATTENURANDOMIZER (-100% .. +100%)";
@@ -75,10 +76,10 @@ void drawLegend (juce::Graphics& g, int W)
 {
     if (legendArea (W).isEmpty())
         return;
-    g.setColour (Colour (0xff0891b2));
+    g.setColour (Colour (palette::cyanDeep));
     g.drawEllipse (legendIcon, 2.0f);
     g.fillEllipse (601.0f, 30.0f, 6.0f, 6.0f);
-    text (g, Colour (0xff22d3ee), sansBold (11.5f), legendTitle, legendTitleBox);
+    text (g, Colour (palette::cyan), sansBold (11.5f), legendTitle, legendTitleBox);
     text (g, Colour (0xffa89bb9), sansFont (10.5f), legendHint, legendHintBox);
 }
 
@@ -124,8 +125,8 @@ void drawReadoutWindow (juce::Graphics& g, const Sections& s)
 void drawReadouts (juce::Graphics& g, const Sections& s, const StatusDisplay& status)
 {
     text (g, Colour (0xffff2a55), monoBold (36.0f), ratioReadout (status.ratio), ratioText (s));
-    text (g, Colour (0xff67e8f9), monoBold (13.5f), shiftReadout (status.ratio), shiftText (s));
-    text (g, Colour (0xffc084fc), monoBold (13.5f), envelopeReadout (status.envelope), envelopeText (s));
+    text (g, Colour (palette::cyanLight), monoBold (13.5f), shiftReadout (status.ratio), shiftText (s));
+    text (g, Colour (palette::violetLight), monoBold (13.5f), envelopeReadout (status.envelope), envelopeText (s));
 }
 
 void drawEnvelopeTracker (juce::Graphics& g, const Sections& s, int H, float envelope)
@@ -137,10 +138,10 @@ void drawEnvelopeTracker (juce::Graphics& g, const Sections& s, int H, float env
 
     if (v > 0.04f)
     {
-        g.setColour (Colour (0xffc084fc).withAlpha (v * 0.45f));
+        g.setColour (Colour (palette::violetLight).withAlpha (v * 0.45f));
         g.fillEllipse (trackerGlow (lamp));
     }
-    g.setColour (Colour (0xff2d1f42));
+    g.setColour (Colour (palette::duskViolet));
     g.fillEllipse (ex - 1.0f, ey - 1.0f, 13.0f, 13.0f);
     g.setColour (Colour (0xff583182));
     g.drawEllipse (ex - 1.0f, ey - 1.0f, 13.0f, 13.0f, 1.0f);
@@ -185,7 +186,7 @@ juce::String envelopeReadout (float envelope)
 
 void paintEditorBackdrop (juce::Graphics& g, int W, int H)
 {
-    g.fillAll (Colour (0xff0c0914));
+    g.fillAll (Colour (palette::background));
     drawTitle (g, W);
     drawLegend (g, W);
 
@@ -193,7 +194,7 @@ void paintEditorBackdrop (juce::Graphics& g, int W, int H)
     drawSection (g, H, Sections::x1, s.w1, "1. INPUT & SATURATION", Colour (0xff452b69));
     drawSection (g, H, s.x2, s.w2, "2. TIME-PITCH & SPLICE", Colour (0xff582c85));
     drawSection (g, H, s.x3, s.w3, "3. DRIFT, FM & ENVELOPE", Colour (0xff164e63));
-    drawSection (g, H, s.x4, s.w4, "4. ECHO TAPS & FEEDBACK", Colour (0xff7c2d12));
+    drawSection (g, H, s.x4, s.w4, "4. ECHO TAPS & FEEDBACK", Colour (palette::rust));
     // Drawn here, before the lamps rather than after them as the strip reads: no lamp
     // reaches into section 2, so the order changes no pixel.
     drawReadoutWindow (g, s);
@@ -203,7 +204,7 @@ void paintStatusStrip (juce::Graphics& g, int W, int H, const StatusDisplay& sta
 {
     const Sections s (W);
     drawLamp (g, signalLampX, Colour (0xff064e3b), Colour (0xff10b981), status.signal, Colour (0xffa7f3d0), "SIGNAL");
-    drawLamp (g, limitLampX (s), Colour (0xff451a03), Colour (0xfff59e0b), status.limit, Colour (0xfffef08a), "LIMIT");
+    drawLamp (g, limitLampX (s), Colour (palette::ember), Colour (0xfff59e0b), status.limit, Colour (0xfffef08a), "LIMIT");
     drawReadouts (g, s, status);
     drawEnvelopeTracker (g, s, H, status.envelope);
 }

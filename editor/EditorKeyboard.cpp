@@ -3,6 +3,8 @@
 
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include "editor/controls/HitTestSlider.h"
+
 namespace orrelin
 {
 bool OrrelinAudioProcessorEditor::keyPressed (const juce::KeyPress& key)

@@ -3,13 +3,12 @@
 
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include "editor/EditorSize.h"
+
 namespace orrelin
 {
 namespace
 {
-constexpr int defaultWidth = 1280, defaultHeight = 580;
-constexpr int minimumWidth = 1020, minimumHeight = 500, maximumWidth = 1920, maximumHeight = 960;
-
 // Shown after the name while the sound differs from the program or preset.
 const juce::String modifiedMark = " *";
 } // namespace
@@ -92,9 +91,9 @@ juce::Point<int> OrrelinAudioProcessorEditor::openingSize() const
 {
     const auto remembered = audioProcessor.getEditorSize();
     if (! remembered.has_value())
-        return { defaultWidth, defaultHeight };
-    return { juce::jlimit (minimumWidth, maximumWidth, remembered->x),
-             juce::jlimit (minimumHeight, maximumHeight, remembered->y) };
+        return { editorSize::defaultWidth, editorSize::defaultHeight };
+    return { juce::jlimit (editorSize::minimumWidth, editorSize::maximumWidth, remembered->x),
+             juce::jlimit (editorSize::minimumHeight, editorSize::maximumHeight, remembered->y) };
 }
 
 // Only a size other than the one the editor opened at is news: a host that

@@ -2,14 +2,20 @@
 
 #include "editor/EditorBackground.h"
 #include "editor/EditorLayout.h"
+#include "editor/EditorSize.h"
+#include "editor/Fonts.h"
+#include "editor/Palette.h"
+#include "editor/TalvenorLookAndFeel.h"
+#include "editor/controls/ConcentricPitchComponent.h"
+#include "editor/controls/CrossFeedbackWidget.h"
+#include "editor/controls/KnobWithHalo.h"
+#include "editor/controls/SpliceScopeComponent.h"
 #include "engine/ParameterIds.h"
 
 namespace orrelin
 {
 namespace
 {
-constexpr juce::uint32 violet = 0xff9333ea, cyan = 0xff0891b2, orange = 0xffc2410c;
-
 // The names a choice parameter gives its choices, for a box that shows them as they are.
 juce::StringArray choiceNames (juce::AudioProcessorValueTreeState& state, const char* paramId)
 {
@@ -41,55 +47,56 @@ struct OrrelinAudioProcessorEditor::KnobRow
 using Editor = OrrelinAudioProcessorEditor;
 
 const Editor::KnobRow Editor::knobRows[] {
-    { &Editor::inputTrimKnob, ids::inputTrimDb, "INPUT TRIM", "", violet,
+    { &Editor::inputTrimKnob, ids::inputTrimDb, "INPUT TRIM", "", palette::violet,
       "Input Trim: Clean pre-tank gain (-12dB to +12dB). Sets your input volume before hitting saturation, without altering feedback tone.", "" },
-    { &Editor::driveKnob, ids::drive, "DRIVE + HALO", ids::driveRand, violet,
+    { &Editor::driveKnob, ids::drive, "DRIVE + HALO", ids::driveRand, palette::violet,
       "Drive: Analog saturation drive inside the tank loop. Adds harmonic body, warm overtones, and grit.",
       "Drive Attenurandomizer: Adds slow, living analog fluctuations to the saturation drive over time." },
-    { &Editor::spliceSpanKnob, ids::spliceSpanMs, "SPLICE SPAN + HALO", ids::spliceSpanRand, violet,
+    { &Editor::spliceSpanKnob, ids::spliceSpanMs, "SPLICE SPAN + HALO", ids::spliceSpanRand, palette::violet,
       "Splice Span: Length of the audio grains (25ms to 150ms). Short grains sound robotic/metallic; longer grains sound smooth and natural.",
       "Splice Jitter Halo: Injects micro-timing jitter into grain splices to break up repetition and eliminate resonant ringing." },
-    { &Editor::spliceWindowKnob, ids::spliceWindowMs, "SPLICE WINDOW", "", violet,
+    { &Editor::spliceWindowKnob, ids::spliceWindowMs, "SPLICE WINDOW", "", palette::violet,
       "Splice Window: Crossfade smoothness between grains. Turn down for retro lo-fi clicks; turn up for seamless, glitch-free pitch shifting.", "" },
-    { &Editor::lcDriftKnob, ids::lcDrift, "LC DRIFT", "", cyan,
+    { &Editor::lcDriftKnob, ids::lcDrift, "LC DRIFT", "", palette::cyanDeep,
       "LC Clock Drift: Simulates vintage hardware oscillator instability, creating organic analog stereo wandering.", "" },
-    { &Editor::envSensKnob, ids::envSens, "ENVF SENS", "", cyan,
+    { &Editor::envSensKnob, ids::envSens, "ENVF SENS", "", palette::cyanDeep,
       "Envelope Sensitivity: Adjusts how dynamically the harmonizer reacts to the dynamics of your playing.", "" },
-    { &Editor::fmRateKnob, ids::fmRateHz, "FM RATE", "", cyan,
+    { &Editor::fmRateKnob, ids::fmRateHz, "FM RATE", "", palette::cyanDeep,
       "Anti-Feedback FM Speed: Audio-rate vibrato modulation (20 Hz - 200 Hz) that breaks up harsh feedback whistles.", "" },
-    { &Editor::fmDepthKnob, ids::fmDepth, "FM DEPTH", "", cyan,
+    { &Editor::fmDepthKnob, ids::fmDepth, "FM DEPTH", "", palette::cyanDeep,
       "Anti-Feedback FM Depth: Controls how heavily audio-rate FM modulates the pitch core to disperse resonant whistling.", "" },
-    { &Editor::envToPitchKnob, ids::envToPitch, "ENVF -> PITCH", "", cyan,
+    { &Editor::envToPitchKnob, ids::envToPitch, "ENVF -> PITCH", "", palette::cyanDeep,
       "Dynamic Pitch Sweep: Notes dynamically bend pitch up or down based on your playing intensity.", "" },
-    { &Editor::envToModKnob, ids::envToMod, "ENVF -> MOD", "", cyan,
+    { &Editor::envToModKnob, ids::envToMod, "ENVF -> MOD", "", palette::cyanDeep,
       "Dynamic Mod Send: Routes playing dynamics into your chosen modulation destination.", "" },
-    { &Editor::delay1Knob, ids::delay1Ms, "DELAY 1 + HALO", ids::delay1Rand, violet,
+    { &Editor::delay1Knob, ids::delay1Ms, "DELAY 1 + HALO", ids::delay1Rand, palette::violet,
       "Delay Tap 1: First echo tap (up to 250ms), running inside the feedback loop for cascading octave trails.",
       "Delay 1 Attenurandomizer: Adds slow, drifting tape wow-and-flutter to the first delay tap." },
-    { &Editor::delay2Knob, ids::delay2Ms, "DELAY 2 + HALO", ids::delay2Rand, violet,
+    { &Editor::delay2Knob, ids::delay2Ms, "DELAY 2 + HALO", ids::delay2Rand, palette::violet,
       "Delay Tap 2: Second echo tap (up to 500ms) for spacious stereo rhythmic counterpoint.",
       "Delay 2 Attenurandomizer: Adds gentle time modulation to the second delay tap for lush spatial movement." },
-    { &Editor::dryWetKnob, ids::dryWet, "DRY / WET", "", violet,
+    { &Editor::dryWetKnob, ids::dryWet, "DRY / WET", "", palette::violet,
       "Dry / Wet Mix: Blends between the direct dry input and the harmonized feedback tank.", "" },
-    { &Editor::feedbackKnob, ids::feedback, "FEEDBACK (120%)", ids::feedbackRand, orange,
+    { &Editor::feedbackKnob, ids::feedback, "FEEDBACK (120%)", ids::feedbackRand, palette::orange,
       "Feedback: Echo regeneration. Past 100%, the loop enters singing, musical analog self-oscillation.",
       "Feedback Attenurandomizer: Adds slow, organic analog drift to the feedback loop regeneration level." },
-    { &Editor::fbDampKnob, ids::fbDampHz, "FB DAMP LPF", ids::fbDampRand, orange,
+    { &Editor::fbDampKnob, ids::fbDampHz, "FB DAMP LPF", ids::fbDampRand, palette::orange,
       "Feedback Damping: High-frequency loss filter (1 kHz - 18 kHz). Roll off for warm tape echoes; open up for bright repeats.",
       "Feedback Damping Attenurandomizer: Adds gentle organic sweeping to the feedback high-cut filter frequency." },
-    { &Editor::outputLevelKnob, ids::outputLevelDb, "OUTPUT LEVEL", "", violet,
+    { &Editor::outputLevelKnob, ids::outputLevelDb, "OUTPUT LEVEL", "", palette::violet,
       "Output Level: Master output trim (\xc2\xb1" "6 dB) with pristine unity gain at 12 o'clock, protected by an analog soft-knee saturation ceiling.", "" },
-    { &Editor::breatheDepthKnob, ids::fbBreatheDepth, "FB BREATHE", "", orange,
+    { &Editor::breatheDepthKnob, ids::fbBreatheDepth, "FB BREATHE", "", palette::orange,
       "Breathing Depth: Controls how heavily runaway feedback ducks while you play, letting your notes breathe.", "" },
 };
 
 OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor), audioProcessor (processor),
+      editorLookAndFeel (std::make_unique<TalvenorLookAndFeel>()),
       presetMenu (processor.presetSession, presetDialogs, processor.getNumPrograms(),
                   [&processor] (int index) { return processor.getProgramName (index); })
 {
     modLabel.setText ("MOD", juce::dontSendNotification);
-    setLookAndFeel (&editorLookAndFeel);
+    setLookAndFeel (editorLookAndFeel.get());
     // Clicks anywhere give the editor the keyboard, for undo and redo.
     setWantsKeyboardFocus (true);
     addAndMakeVisible (panel);
@@ -128,7 +135,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
                          &Editor::envToPitchKnob, &Editor::envToModKnob })
         addKnob (member);
 
-    modLabel.setColour (juce::Label::textColourId, juce::Colour (0xffc084fc));
+    modLabel.setColour (juce::Label::textColourId, juce::Colour (palette::violetLight));
     modLabel.setJustificationType (juce::Justification::centredLeft);
     modLabel.setFont (sansFont (11.5f, juce::Font::bold));
     panel.addAndMakeVisible (modLabel);
@@ -159,7 +166,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
     advanceAnimations (juce::Time::getMillisecondCounterHiRes());
 
     setResizable (true, true);
-    setResizeLimits (1020, 500, 1920, 960);
+    setResizeLimits (editorSize::minimumWidth, editorSize::minimumHeight, editorSize::maximumWidth, editorSize::maximumHeight);
     sizeAtOpening = openingSize();
     setSize (sizeAtOpening.x, sizeAtOpening.y);
     isOpen = true;
@@ -286,7 +293,7 @@ void OrrelinAudioProcessorEditor::timerCallback()
                        read (telemetry.envelopeLevel) });
     displayDriftSpeedIndex = read (telemetry.driftSpeedIndex);
 
-    editorLookAndFeel.setHaloSpeed (haloSpeedForDriftIndex (displayDriftSpeedIndex));
+    editorLookAndFeel->setHaloSpeed (haloSpeedForDriftIndex (displayDriftSpeedIndex));
 
     if (spliceScope != nullptr)
         spliceScope->setHeadState (read (telemetry.headPhaseA), read (telemetry.headPhaseB), read (telemetry.headGainA),
@@ -302,14 +309,14 @@ void OrrelinAudioProcessorEditor::timerCallback()
 // the chosen routing box and the wandering halo dots are drawn again.
 void OrrelinAudioProcessorEditor::advanceAnimations (double clockMs)
 {
-    editorLookAndFeel.setFrameClock (clockMs);
+    editorLookAndFeel->setFrameClock (clockMs);
     if (crossFeedbackWidget != nullptr)
         crossFeedbackWidget->setFrameClock (clockMs);
 
     for (const auto& row : knobRows)
         if (auto& knob = this->*row.member; knob != nullptr)
-            knob->slider.repaint (editorLookAndFeel.wanderArea (knob->slider));
+            knob->slider.repaint (editorLookAndFeel->wanderArea (knob->slider));
     if (pitchComponent != nullptr)
-        pitchComponent->detuneKnob.repaint (editorLookAndFeel.wanderArea (pitchComponent->detuneKnob));
+        pitchComponent->detuneKnob.repaint (editorLookAndFeel->wanderArea (pitchComponent->detuneKnob));
 }
 } // namespace orrelin

@@ -1,8 +1,11 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/TalvenorLookAndFeel.h"
 
+#include "editor/BackdropPart.h"
 #include "editor/DialGeometry.h"
 #include "editor/Fonts.h"
-
+#include "editor/Palette.h"
+#include "editor/SliderKeys.h"
+#include "editor/WrappedPhase.h"
 #include "engine/ParameterIds.h"
 
 #include <algorithm>
@@ -10,11 +13,6 @@
 
 namespace orrelin
 {
-float wrappedPhase (double radians) noexcept
-{
-    return (float) std::fmod (radians, juce::MathConstants<double>::twoPi);
-}
-
 using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 namespace
@@ -133,16 +131,16 @@ void drawHaloBand (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, 
     const auto from = dial.aV - spread;
     const auto to = dial.aV + spread;
 
-    strokeArc (g, outlines, dial, radius, from, to, Colour (0x3822d3ee), 6.5f);
-    strokeArc (g, outlines, dial, radius, from, to, Colour (0xee67e8f9), 2.8f);
-    radialTick (g, outlines, dial, from, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
-    radialTick (g, outlines, dial, to, radius, tickHalfLength, Colour (0xff67e8f9), tickThickness);
+    strokeArc (g, outlines, dial, radius, from, to, Colour (palette::translucent (palette::cyan, 0x38)), 6.5f);
+    strokeArc (g, outlines, dial, radius, from, to, Colour (palette::translucent (palette::cyanLight, 0xee)), 2.8f);
+    radialTick (g, outlines, dial, from, radius, tickHalfLength, Colour (palette::cyanLight), tickThickness);
+    radialTick (g, outlines, dial, to, radius, tickHalfLength, Colour (palette::cyanLight), tickThickness);
 
     const auto wander = TalvenorLookAndFeel::wanderAt (TalvenorLookAndFeel::wanderCoefficients (halo.paramId),
                                                        (double) halo.speed * halo.clockMs);
     const auto dot = dial.pointAt (radius, dial.aV + wander * spread);
-    disc (g, dot, wanderDotRadius, Colour (0x6622d3ee));
-    disc (g, dot, 2.8f, Colour (0xff22d3ee));
+    disc (g, dot, wanderDotRadius, Colour (palette::translucent (palette::cyan, 0x66)));
+    disc (g, dot, 2.8f, Colour (palette::cyan));
     disc (g, dot, 1.2f, juce::Colours::white);
 }
 
@@ -155,7 +153,7 @@ void drawHaloRing (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, 
     const auto aMid = (dial.a0 + dial.a1) * 0.5f;
 
     if (hover)
-        strokeArc (g, outlines, dial, r, dial.a0, dial.a1, Colour (0x2822d3ee), 7.0f);
+        strokeArc (g, outlines, dial, r, dial.a0, dial.a1, Colour (palette::translucent (palette::cyan, 0x28)), 7.0f);
 
     const float dashes[] { 4.0f, 3.0f };
     juce::Path track;
@@ -163,11 +161,11 @@ void drawHaloRing (juce::Graphics& g, KeptOutlines& outlines, const Dial& dial, 
     g.setColour (pick (hover, 0xff1e3a47, 0xff13232b));
     g.fillPath (track);
 
-    strokeArc (g, outlines, dial, r, aMid, dial.aV, pick (hover, 0xff67e8f9, 0xff0891b2), hover ? 3.8f : 3.0f);
-    radialTick (g, outlines, dial, aMid, r, 4.5f, pick (hover, 0xff22d3ee, 0xff0e7490), hover ? 2.0f : 1.4f);
+    strokeArc (g, outlines, dial, r, aMid, dial.aV, pick (hover, palette::cyanLight, palette::cyanDeep), hover ? 3.8f : 3.0f);
+    radialTick (g, outlines, dial, aMid, r, 4.5f, pick (hover, palette::cyan, 0xff0e7490), hover ? 2.0f : 1.4f);
 
     const auto thumb = dial.pointAt (r, dial.aV);
-    disc (g, thumb, hover ? 4.5f : 3.5f, pick (hover, 0xffa5f3fc, 0xff22d3ee));
+    disc (g, thumb, hover ? 4.5f : 3.5f, pick (hover, palette::cyanPale, palette::cyan));
     disc (g, thumb, 1.5f, juce::Colours::white);
 }
 
@@ -177,13 +175,13 @@ void drawConcentricMiddle (juce::Graphics& g, KeptOutlines& outlines, const Dial
     if (r <= 0.0f)
         return;
 
-    strokeArc (g, outlines, dial, r, dial.a0, dial.a1, Colour (0xff211833), 4.5f);
-    strokeArc (g, outlines, dial, r, dial.a0, dial.aV, pick (hover, 0xffc084fc, 0xff9333ea), hover ? 4.8f : 4.2f);
+    strokeArc (g, outlines, dial, r, dial.a0, dial.a1, Colour (palette::knobTrack), 4.5f);
+    strokeArc (g, outlines, dial, r, dial.a0, dial.aV, pick (hover, palette::violetLight, palette::violet), hover ? 4.8f : 4.2f);
 
     const auto k = r * 0.88f;
     body (g, outlines, dial, k, pick (hover, 0xff362550, 0xff291d3d), Colour (0xff100b1a),
-          pick (hover, 0xffc084fc, 0xff6b21a8), hover ? 2.0f : 1.4f);
-    pointer (g, dial, { -2.0f, 2.0f - k, 4.0f, 0.4f * k }, 1.5f, pick (hover, 0xffffffff, 0xffeeddfc));
+          pick (hover, palette::violetLight, 0xff6b21a8), hover ? 2.0f : 1.4f);
+    pointer (g, dial, { -2.0f, 2.0f - k, 4.0f, 0.4f * k }, 1.5f, pick (hover, palette::white, palette::lilacWhite));
 }
 
 float innerKnobRadius (const Dial& dial) { return dialGeometry::detuneKnobRadius (dial.half); }
@@ -195,10 +193,10 @@ void drawConcentricInner (juce::Graphics& g, KeptOutlines& outlines, const Dial&
     if (r <= 0.0f)
         return;
 
-    body (g, outlines, dial, r, pick (hover, 0xff4c1d95, 0xff3b1675), Colour (0xff120921),
-          pick (hover, 0xff67e8f9, 0xff0891b2), hover ? 2.0f : 1.3f);
+    body (g, outlines, dial, r, pick (hover, palette::violetDeep, 0xff3b1675), Colour (0xff120921),
+          pick (hover, palette::cyanLight, palette::cyanDeep), hover ? 2.0f : 1.3f);
     drawHaloBand (g, outlines, dial, innerBandRadius (r), 3.2f, 1.6f, halo);
-    pointer (g, dial, { -1.5f, 2.0f - r, 3.0f, 0.76f * r }, 1.0f, pick (hover, 0xffa5f3fc, 0xff22d3ee));
+    pointer (g, dial, { -1.5f, 2.0f - r, 3.0f, 0.76f * r }, 1.0f, pick (hover, palette::cyanPale, palette::cyan));
 }
 
 bool isBipolar (const juce::Slider& slider)
@@ -219,20 +217,20 @@ void drawStandardKnob (juce::Graphics& g, KeptOutlines& outlines, const Dial& di
     if (r <= 0.0f)
         return;
 
-    strokeArc (g, outlines, dial, r, dial.a0, dial.a1, Colour (0xff211833), 3.8f);
+    strokeArc (g, outlines, dial, r, dial.a0, dial.a1, Colour (palette::knobTrack), 3.8f);
 
     const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
     const auto arcStart = isBipolar (slider) ? dial.a0 + dial.span() * 0.5f : dial.a0;
     strokeArc (g, outlines, dial, r, arcStart, dial.aV, hover ? fill.brighter (0.25f) : fill, hover ? 4.2f : 3.8f);
 
     const auto k = standardBodyRadius (r);
-    body (g, outlines, dial, k, pick (hover, 0xff32244a, 0xff281c3b), Colour (0xff100b18),
+    body (g, outlines, dial, k, pick (hover, 0xff32244a, 0xff281c3b), Colour (palette::knobShade),
           hover ? fill.brighter (0.4f) : fill.withAlpha (0.5f), hover ? 1.8f : 1.2f);
 
     if (withHalo)
         drawHaloBand (g, outlines, dial, standardBandRadius (k), 3.5f, 1.8f, halo);
 
-    pointer (g, dial, { -1.5f, 3.0f - k, 3.0f, k * 0.82f * 0.65f }, 1.0f, pick (hover, 0xffffffff, 0xffeeddfc));
+    pointer (g, dial, { -1.5f, 3.0f - k, 3.0f, k * 0.82f * 0.65f }, 1.0f, pick (hover, palette::white, palette::lilacWhite));
 }
 
 // The dial of a slider whose rotary part fills the given area.
@@ -274,9 +272,9 @@ void drawToggleIndicator (juce::Graphics& g, bool on, float top)
 {
     if (on)
     {
-        g.setColour (Colour (0xff0891b2));
+        g.setColour (Colour (palette::cyanDeep));
         g.drawRoundedRectangle (8.0f, top - 1.0f, 15.0f, 13.0f, 3.0f, 1.0f);
-        g.setColour (Colour (0xff22d3ee));
+        g.setColour (Colour (palette::cyan));
         g.fillRoundedRectangle (9.0f, top, 13.0f, 11.0f, 3.0f);
         g.setColour (juce::Colours::white);
         g.fillRoundedRectangle (11.5f, top + 2.5f, 8.0f, 6.0f, 1.5f);
@@ -294,7 +292,7 @@ juce::TextLayout layoutTooltip (const juce::String& text)
     juce::AttributedString attributed;
     attributed.setJustification (juce::Justification::left);
     attributed.setWordWrap (juce::AttributedString::byWord);
-    attributed.append (text, sansFont (13.0f), Colour (0xfff8fafc));
+    attributed.append (text, sansFont (13.0f), Colour (palette::snow));
 
     juce::TextLayout layout;
     layout.createLayout (attributed, 356.0f);
@@ -304,31 +302,31 @@ juce::TextLayout layoutTooltip (const juce::String& text)
 
 TalvenorLookAndFeel::TalvenorLookAndFeel()
 {
-    const std::pair<int, juce::uint32> palette[] {
-        { juce::ResizableWindow::backgroundColourId, 0xff0c0914 },
-        { juce::Slider::rotarySliderFillColourId, 0xff9333ea },
+    const std::pair<int, juce::uint32> colourOfId[] {
+        { juce::ResizableWindow::backgroundColourId, palette::background },
+        { juce::Slider::rotarySliderFillColourId, palette::violet },
         { juce::Slider::thumbColourId, 0xffe9d5ff },
-        { juce::Slider::textBoxTextColourId, 0xffc4b5fd },
-        { juce::Slider::textBoxBackgroundColourId, 0xff09070f },
-        { juce::Slider::textBoxOutlineColourId, 0xff2d1f42 },
-        { juce::ComboBox::backgroundColourId, 0xff09070f },
+        { juce::Slider::textBoxTextColourId, palette::controlText },
+        { juce::Slider::textBoxBackgroundColourId, palette::fieldFill },
+        { juce::Slider::textBoxOutlineColourId, palette::duskViolet },
+        { juce::ComboBox::backgroundColourId, palette::fieldFill },
         { juce::ComboBox::textColourId, 0xffd8b4fe },
-        { juce::ComboBox::outlineColourId, 0xff35254a },
-        { juce::PopupMenu::backgroundColourId, 0xff110b1a },
-        { juce::PopupMenu::textColourId, 0xffeeddfc },
-        { juce::PopupMenu::highlightedBackgroundColourId, 0xff4c1d95 },
-        { juce::ToggleButton::textColourId, 0xffc4b5fd },
-        { juce::ToggleButton::tickColourId, 0xff22d3ee },
+        { juce::ComboBox::outlineColourId, palette::outline },
+        { juce::PopupMenu::backgroundColourId, palette::panelFill },
+        { juce::PopupMenu::textColourId, palette::lilacWhite },
+        { juce::PopupMenu::highlightedBackgroundColourId, palette::violetDeep },
+        { juce::ToggleButton::textColourId, palette::controlText },
+        { juce::ToggleButton::tickColourId, palette::cyan },
         { juce::TooltipWindow::backgroundColourId, 0xff110b1c },
-        { juce::TooltipWindow::textColourId, 0xffeeddfc },
+        { juce::TooltipWindow::textColourId, palette::lilacWhite },
         { juce::TooltipWindow::outlineColourId, 0xff4c2d73 },
         { juce::TextButton::buttonColourId, 0xff130e1e },
         { juce::TextButton::buttonOnColourId, 0xff2d1f45 },
-        { juce::TextButton::textColourOffId, 0xffc4b5fd },
-        { juce::TextButton::textColourOnId, 0xffffffff },
+        { juce::TextButton::textColourOffId, palette::controlText },
+        { juce::TextButton::textColourOnId, palette::white },
     };
 
-    for (const auto& [colourId, argb] : palette)
+    for (const auto& [colourId, argb] : colourOfId)
         setColour (colourId, Colour (argb));
 }
 
@@ -378,7 +376,7 @@ void TalvenorLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     g.setColour (Colour (0xff0a0712));
     g.fillRoundedRectangle (frame, 5.0f);
 
-    auto border = Colour (on ? 0xff22d3ee : 0xff543478);
+    auto border = Colour (on ? palette::cyan : 0xff543478);
     if (shouldDrawButtonAsHighlighted)
         border = border.brighter (0.35f);
     g.setColour (border);
@@ -391,7 +389,7 @@ void TalvenorLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     if (textArea.isEmpty())
         return;
 
-    g.setColour (on ? juce::Colours::white : Colour (0xffeeddfc));
+    g.setColour (on ? juce::Colours::white : Colour (palette::lilacWhite));
     g.setFont (sansFont (12.0f, juce::Font::bold));
     g.drawFittedText (button.getButtonText(), textArea, juce::Justification::centredLeft, 1);
 }
@@ -480,7 +478,7 @@ void TalvenorLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& te
     g.setColour (Colour (0xff7c3aed));
     g.drawRoundedRectangle (frame, 6.0f, 1.4f);
 
-    g.setColour (Colour (0xfff8fafc));
+    g.setColour (Colour (palette::snow));
     g.setFont (sansFont (13.0f));
     g.drawFittedText (text, frame.toNearestInt().reduced (10, 6), juce::Justification::centredLeft, 4);
 }

@@ -1,8 +1,11 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/ConcentricPitchComponent.h"
 
 #include "editor/DialGeometry.h"
+#include "editor/Fonts.h"
+#include "editor/Palette.h"
+#include "editor/SliderKeys.h"
+#include "editor/controls/TextBands.h"
 #include "engine/HarmonizerEngine.h"
-
 #include "engine/ParameterIds.h"
 
 #include <algorithm>
@@ -11,7 +14,6 @@
 namespace orrelin
 {
 using ConcentricPitchComponent = OrrelinAudioProcessorEditor::ConcentricPitchComponent;
-using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 namespace
 {
@@ -44,13 +46,13 @@ juce::NamedValueSet flagSet (std::initializer_list<const char*> keys)
 ConcentricPitchComponent::ConcentricPitchComponent (juce::AudioProcessorValueTreeState& state)
 {
     titleLabel.setText ("PITCH RATIO & DETUNE", juce::dontSendNotification);
-    styleLabel (titleLabel, sansFont (13.5f, juce::Font::bold), 0xfff8fafc);
+    styleLabel (titleLabel, sansFont (13.5f, juce::Font::bold), palette::snow);
     addAndMakeVisible (titleLabel);
 
-    styleLabel (ratioLabel, monoFont (13.5f, juce::Font::bold), 0xffffffff);
+    styleLabel (ratioLabel, monoFont (13.5f, juce::Font::bold), palette::white);
     addAndMakeVisible (ratioLabel);
 
-    styleLabel (detuneLabel, monoFont (12.5f, juce::Font::bold), 0xff67e8f9);
+    styleLabel (detuneLabel, monoFont (12.5f, juce::Font::bold), palette::cyanLight);
     addAndMakeVisible (detuneLabel);
 
     auto innerKnobProperties = flagSet ({ sliderKeys::isConcentricInner });

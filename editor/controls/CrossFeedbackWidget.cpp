@@ -1,4 +1,9 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/CrossFeedbackWidget.h"
+
+#include "editor/Fonts.h"
+#include "editor/FrontPanel.h"
+#include "editor/Palette.h"
+#include "editor/WrappedPhase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +11,6 @@
 namespace orrelin
 {
 using CrossFeedbackWidget = OrrelinAudioProcessorEditor::CrossFeedbackWidget;
-using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 namespace
 {
@@ -30,14 +34,14 @@ struct GlyphStyle
 GlyphStyle paintActiveBox (juce::Graphics& g, juce::Rectangle<float> box, float pulse)
 {
     const auto glowWidth = 2.0f * pulse + 1.5f;
-    g.setColour (Colour (0xff451a03).interpolatedWith (Colour (0xff7c2d12), 0.7f * pulse).withAlpha (0.12f * pulse + 0.16f));
+    g.setColour (Colour (palette::ember).interpolatedWith (Colour (palette::rust), 0.7f * pulse).withAlpha (0.12f * pulse + 0.16f));
     g.drawRoundedRectangle (box.expanded (glowWidth / 2.0f), 7.0f, glowWidth);
 
-    const auto litCorner = Colour (0xff451a03).interpolatedWith (Colour (0xff662507), 0.5f * pulse);
+    const auto litCorner = Colour (palette::ember).interpolatedWith (Colour (0xff662507), 0.5f * pulse);
     g.setGradientFill (juce::ColourGradient (litCorner, box.getTopLeft(), Colour (0xff170802), box.getBottomRight(), false));
     g.fillRoundedRectangle (box, 6.0f);
 
-    g.setColour (Colour (0xff9a3412).interpolatedWith (Colour (0xffc2410c), 0.6f * pulse));
+    g.setColour (Colour (0xff9a3412).interpolatedWith (Colour (palette::orange), 0.6f * pulse));
     g.drawRoundedRectangle (box, 6.0f, 1.4f);
 
     return { Colour (0xfffef3c7), 0.25f * box.getWidth(), 3.2f };
@@ -45,7 +49,7 @@ GlyphStyle paintActiveBox (juce::Graphics& g, juce::Rectangle<float> box, float 
 
 GlyphStyle paintIdleBox (juce::Graphics& g, juce::Rectangle<float> box, bool hover)
 {
-    g.setColour (Colour (hover ? 0xff170f22 : 0xff100b18));
+    g.setColour (Colour (hover ? 0xff170f22 : palette::knobShade));
     g.fillRoundedRectangle (box, 6.0f);
     g.setColour (Colour (hover ? 0xff583585 : 0xff322146));
     g.drawRoundedRectangle (box, 6.0f, 1.2f);
@@ -167,7 +171,7 @@ void CrossFeedbackWidget::paintBackdropPart (juce::Graphics& g)
 
     const juce::Rectangle<float> panel (2.0f, captionHeight + 2.0f, std::max (width - 4.0f, 0.0f),
                                         std::max (height - captionHeight - 4.0f, 0.0f));
-    g.setColour (Colour (0xff110b1a));
+    g.setColour (Colour (palette::panelFill));
     g.fillRoundedRectangle (panel, 8.0f);
     g.setColour (Colour (0xff3b2054));
     g.drawRoundedRectangle (panel, 8.0f, 1.2f);

@@ -1,6 +1,6 @@
 // Fine drags with shift and keyboard steps for every knob and ring.
 
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/HitTestSlider.h"
 
 namespace orrelin
 {
@@ -90,12 +90,5 @@ void HitTestSlider::focusGained (FocusChangeType)
 void HitTestSlider::focusLost (FocusChangeType)
 {
     repaintWithParent();
-}
-
-void HitTestSlider::repaintWithParent()
-{
-    repaint();
-    if (auto* parent = getParentComponent())
-        parent->repaint();
 }
 } // namespace orrelin

@@ -1,4 +1,4 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/HitTestSlider.h"
 
 #include "editor/TypedValue.h"
 
@@ -38,14 +38,17 @@ HitTestSlider::HitTestFunction HitTestSlider::ringArea (juce::Point<float> centr
 void HitTestSlider::mouseEnter (const juce::MouseEvent& event)
 {
     juce::Slider::mouseEnter (event);
-    repaint();
-    if (auto* parent = getParentComponent())
-        parent->repaint();
+    repaintWithParent();
 }
 
 void HitTestSlider::mouseExit (const juce::MouseEvent& event)
 {
     juce::Slider::mouseExit (event);
+    repaintWithParent();
+}
+
+void HitTestSlider::repaintWithParent()
+{
     repaint();
     if (auto* parent = getParentComponent())
         parent->repaint();

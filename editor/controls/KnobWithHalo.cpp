@@ -1,6 +1,11 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/KnobWithHalo.h"
 
 #include "editor/DialGeometry.h"
+#include "editor/Fonts.h"
+#include "editor/FrontPanel.h"
+#include "editor/Palette.h"
+#include "editor/SliderKeys.h"
+#include "editor/controls/TextBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +13,6 @@
 namespace orrelin
 {
 using KnobWithHalo = OrrelinAudioProcessorEditor::KnobWithHalo;
-using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 KnobWithHalo::KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
                             const juce::String& caption, const juce::String& haloParamId,
@@ -24,7 +28,7 @@ KnobWithHalo::KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juc
     nameLabel.setText (caption, juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centred);
     nameLabel.setFont (sansFont (13.0f, juce::Font::bold));
-    nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff1e8fc));
+    nameLabel.setColour (juce::Label::textColourId, juce::Colour (palette::captionText));
     addAndMakeVisible (nameLabel);
 
     if (haloParamId.isNotEmpty())
@@ -53,7 +57,7 @@ void KnobWithHalo::attachHalo (juce::AudioProcessorValueTreeState& state, const 
     haloAttachment = std::make_unique<SliderAttachment> (state, haloParamId, haloSlider);
 
     haloLabel.setFont (sansFont (11.5f, juce::Font::bold));
-    haloLabel.setColour (juce::Label::textColourId, juce::Colour (0xff67e8f9));
+    haloLabel.setColour (juce::Label::textColourId, juce::Colour (palette::cyanLight));
     haloLabel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (haloLabel);
 

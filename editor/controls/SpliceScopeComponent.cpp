@@ -1,4 +1,8 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/SpliceScopeComponent.h"
+
+#include "editor/Fonts.h"
+#include "editor/FrontPanel.h"
+#include "editor/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +10,6 @@
 namespace orrelin
 {
 using SpliceScopeComponent = OrrelinAudioProcessorEditor::SpliceScopeComponent;
-using TalvenorLookAndFeel = OrrelinAudioProcessorEditor::TalvenorLookAndFeel;
 
 namespace
 {
@@ -194,8 +197,8 @@ void SpliceScopeComponent::paint (juce::Graphics& g)
         return;
 
     paintCrossfadeCurves (g, plot);
-    paintHead (g, plot, phaseB, gainB, { 0xc084fc, 0x9333ea, 0xfffdf4ff });
-    paintHead (g, plot, phaseA, gainA, { 0x22d3ee, 0x0891b2, 0xffecfeff });
+    paintHead (g, plot, phaseB, gainB, { palette::violetLight, palette::violet, 0xfffdf4ff });
+    paintHead (g, plot, phaseA, gainA, { palette::cyan, palette::cyanDeep, 0xffecfeff });
     paintLegend (g, width, height);
 }
 
@@ -213,7 +216,7 @@ void SpliceScopeComponent::paintBackground (juce::Graphics& g, float width, floa
 
 void SpliceScopeComponent::paintCaption (juce::Graphics& g) const
 {
-    g.setColour (Colour (0xffa78bfa));
+    g.setColour (Colour (palette::violetSoft));
     g.setFont (monoFont (10.0f, juce::Font::bold));
     g.drawText ("DUAL-HEAD SPLICE MONITOR", juce::Rectangle<float> (8.0f, 2.0f, 180.0f, 16.0f),
                 juce::Justification::centredLeft, true);
@@ -221,7 +224,7 @@ void SpliceScopeComponent::paintCaption (juce::Graphics& g) const
 
 void SpliceScopeComponent::paintHeaderValues (juce::Graphics& g, float width) const
 {
-    g.setColour (Colour (0xff67e8f9));
+    g.setColour (Colour (palette::cyanLight));
     g.setFont (monoFont (9.5f));
     g.drawText (headerText (spanMs, windowMs), headerValueBox (width), juce::Justification::centredRight, true);
 }
@@ -268,15 +271,15 @@ void SpliceScopeComponent::paintCrossfadeCurves (juce::Graphics& g, juce::Rectan
         }
     }
 
-    g.setColour (Colour (0x1222d3ee));
+    g.setColour (Colour (palette::translucent (palette::cyan, 0x12)));
     g.fillPath (areaUnder (curveA, plot));
-    g.setColour (Colour (0x12c084fc));
+    g.setColour (Colour (palette::translucent (palette::violetLight, 0x12)));
     g.fillPath (areaUnder (curveB, plot));
 
     const juce::PathStrokeType line (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-    g.setColour (Colour (0x3822d3ee));
+    g.setColour (Colour (palette::translucent (palette::cyan, 0x38)));
     g.strokePath (curveA, line);
-    g.setColour (Colour (0x38c084fc));
+    g.setColour (Colour (palette::translucent (palette::violetLight, 0x38)));
     g.strokePath (curveB, line);
 }
 
@@ -304,11 +307,11 @@ void SpliceScopeComponent::paintLegend (juce::Graphics& g, float width, float he
 {
     g.setFont (monoFont (10.0f, juce::Font::bold));
 
-    g.setColour (Colour (0xff0891b2).interpolatedWith (Colour (0xff22d3ee), clamp01 (gainA)));
+    g.setColour (Colour (palette::cyanDeep).interpolatedWith (Colour (palette::cyan), clamp01 (gainA)));
     g.fillEllipse (legendDot (legendDotX ('A', width), height));
     g.drawText (legendText ('A', gainA), legendBox ('A', width, height), juce::Justification::centredLeft, true);
 
-    g.setColour (Colour (0xff7e22ce).interpolatedWith (Colour (0xffc084fc), clamp01 (gainB)));
+    g.setColour (Colour (0xff7e22ce).interpolatedWith (Colour (palette::violetLight), clamp01 (gainB)));
     g.fillEllipse (legendDot (legendDotX ('B', width), height));
     g.drawText (legendText ('B', gainB), legendBox ('B', width, height), juce::Justification::centredLeft, true);
 }

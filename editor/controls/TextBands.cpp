@@ -1,4 +1,4 @@
-#include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/controls/TextBands.h"
 
 namespace orrelin
 {

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/Fonts.h"
 #include "engine/ParameterIds.h"
 
 #include <memory>

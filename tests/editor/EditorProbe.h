@@ -1,6 +1,11 @@
 #pragma once
 
 #include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/TalvenorLookAndFeel.h"
+#include "editor/controls/ConcentricPitchComponent.h"
+#include "editor/controls/CrossFeedbackWidget.h"
+#include "editor/controls/KnobWithHalo.h"
+#include "editor/controls/SpliceScopeComponent.h"
 #include "engine/ParameterIds.h"
 
 #include <utility>
@@ -27,7 +32,7 @@ struct EditorProbe
     float signal() const { return editor.panel.getStatus().signal; }
     float limit() const { return editor.panel.getStatus().limit; }
     float envelope() const { return editor.panel.getStatus().envelope; }
-    OrrelinAudioProcessorEditor::TalvenorLookAndFeel& lookAndFeel() { return editor.editorLookAndFeel; }
+    OrrelinAudioProcessorEditor::TalvenorLookAndFeel& lookAndFeel() { return *editor.editorLookAndFeel; }
     juce::Component& panel() { return editor.panel; }
     juce::Label& modLabel() { return editor.modLabel; }
     std::vector<juce::ToggleButton*> toggles()

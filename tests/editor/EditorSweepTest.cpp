@@ -7,6 +7,7 @@
 
 #include "editor/EditorBackground.h"
 #include "editor/EditorLayout.h"
+#include "editor/Fonts.h"
 #include "engine/ParameterIds.h"
 
 #include <map>

@@ -1,6 +1,13 @@
 #pragma once
 
 #include "editor/OrrelinAudioProcessorEditor.h"
+#include "editor/SliderKeys.h"
+#include "editor/TalvenorLookAndFeel.h"
+#include "editor/controls/ConcentricPitchComponent.h"
+#include "editor/controls/CrossFeedbackWidget.h"
+#include "editor/controls/HitTestSlider.h"
+#include "editor/controls/KnobWithHalo.h"
+#include "editor/controls/SpliceScopeComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "editor/Fonts.h"
+
 #include <cmath>
 #include <vector>
 
