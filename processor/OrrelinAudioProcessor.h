@@ -78,6 +78,7 @@ protected:
 
 private:
     static BusesProperties stereoInAndOut();
+    void fillOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     double currentTempo() const noexcept;
 
     int currentProgram = 0;
