@@ -86,15 +86,27 @@ double OrrelinAudioProcessor::currentTempo() noexcept
     return tempoFromHost (hostBpm, getTempoWithoutHost());
 }
 
+// An output without a matching input holds whatever the host left there. A mono
+// input is copied into it, so the engine plays a mono source exactly as a stereo
+// input carrying it on both sides; with no input at all it starts silent.
+void OrrelinAudioProcessor::fillOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int inputs = getTotalNumInputChannels();
+    const int lastChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int channel = inputs; channel < lastChannel; ++channel)
+    {
+        if (inputs == 1)
+            buffer.copyFrom (channel, 0, buffer, 0, 0, numSamples);
+        else
+            buffer.clear (channel, 0, numSamples);
+    }
+}
+
 void OrrelinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-
-    // Outputs without a matching input would otherwise carry whatever the host left there.
-    const int numSamples = buffer.getNumSamples();
-    const int lastChannel = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-    for (int channel = getTotalNumInputChannels(); channel < lastChannel; ++channel)
-        buffer.clear (channel, 0, numSamples);
+    fillOutputsWithoutInput (buffer);
 
     const double tempo = currentTempo();
     tempoInUse.store (tempo, std::memory_order_relaxed);
@@ -223,10 +235,13 @@ void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 bool OrrelinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto input = layouts.getMainInputChannelSet();
     const auto output = layouts.getMainOutputChannelSet();
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+    if (output != mono && output != juce::AudioChannelSet::stereo())
         return false;
-    return layouts.getMainInputChannelSet() == output;
+    // A mono source may feed the stereo output; a stereo one is never folded to mono.
+    return input == output || input == mono;
 }
 } // namespace orrelin
 

@@ -96,6 +96,7 @@ protected:
 
 private:
     static BusesProperties stereoInAndOut();
+    void fillOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     double currentTempo() noexcept;
 
     int currentProgram = 0;

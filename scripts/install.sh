@@ -3,10 +3,13 @@
 #
 #   scripts/install.sh                 for you alone:
 #                                        ~/.vst3/Orrelin.vst3, ~/.lv2/Orrelin.lv2,
-#                                        ~/.local/bin/orrelin (the app) and ~/.local/bin/orrelin-render
+#                                        ~/.local/bin/orrelin (the app) and ~/.local/bin/orrelin-render,
+#                                        the app's menu entry and icon in ~/.local/share
+#                                        (applications/orrelin.desktop, icons/hicolor/scalable/apps/orrelin.svg;
+#                                        $XDG_DATA_HOME instead of ~/.local/share when it is set)
 #   sudo scripts/install.sh --prefix /usr
-#                                      for everyone: /usr/lib/vst3, /usr/lib/lv2 and /usr/bin
-#                                      (any PREFIX: PREFIX/lib/vst3, PREFIX/lib/lv2, PREFIX/bin)
+#                                      for everyone: /usr/lib/vst3, /usr/lib/lv2, /usr/bin and /usr/share
+#                                      (any PREFIX: PREFIX/lib/vst3, PREFIX/lib/lv2, PREFIX/bin, PREFIX/share)
 #
 # Options:
 #   --prefix DIR   install under DIR instead of your home folder (DIR must be an absolute path)
@@ -49,17 +52,26 @@ if [ -n "$prefix" ]; then
     vst3_dir="$prefix/lib/vst3"
     lv2_dir="$prefix/lib/lv2"
     bin_dir="$prefix/bin"
+    share_dir="$prefix/share"
 else
     [ -n "${HOME:-}" ] || die "HOME is not set"
     vst3_dir="$HOME/.vst3"
     lv2_dir="$HOME/.lv2"
     bin_dir="$HOME/.local/bin"
+    # Desktops read menu entries from XDG_DATA_HOME, which counts only as an absolute path.
+    case "${XDG_DATA_HOME:-}" in
+        /*) share_dir="$XDG_DATA_HOME" ;;
+        *) share_dir="$HOME/.local/share" ;;
+    esac
 fi
+applications_dir="$share_dir/applications"
+icon_dir="$share_dir/icons/hicolor/scalable/apps"
 
 if [ "$action" = uninstall ]; then
     rm -rf -- "$vst3_dir/Orrelin.vst3" "$lv2_dir/Orrelin.lv2"
     rm -f -- "$bin_dir/orrelin" "$bin_dir/orrelin-render"
-    echo "Removed Orrelin from $vst3_dir, $lv2_dir and $bin_dir"
+    rm -f -- "$applications_dir/orrelin.desktop" "$icon_dir/orrelin.svg"
+    echo "Removed Orrelin from $vst3_dir, $lv2_dir, $bin_dir, $applications_dir and $icon_dir"
     exit 0
 fi
 
@@ -95,17 +107,45 @@ install_bundle() {
     mv -- "$staging" "$folder/$name"
 }
 
+# The Exec value that starts the program at path $1, quoted as a desktop entry
+# quotes an argument (a home folder may hold spaces): the menu then starts this
+# install even when the folder is not on the desktop session's PATH.
+quoted_exec() {
+    printf '"%s"' "$(printf '%s' "$1" | sed -e 's/%/%%/g' -e 's/\\/\\\\\\\\/g' -e 's/["`$]/\\\\&/g')"
+}
+
+# The desktop entry with its Exec pointing at the installed app, swapped in whole.
+install_desktop_entry() {
+    local folder="$1" exec_value staging line
+    exec_value="$(quoted_exec "$bin_dir/orrelin")"
+    writable_folder "$folder"
+    staging="$(mktemp "$folder/.orrelin.desktop.XXXXXX")"
+    while IFS= read -r line; do
+        case "$line" in
+            Exec=*) printf 'Exec=%s\n' "$exec_value" ;;
+            *) printf '%s\n' "$line" ;;
+        esac
+    done <"$root/packaging/orrelin.desktop" >"$staging"
+    chmod 644 -- "$staging"
+    mv -- "$staging" "$folder/orrelin.desktop"
+}
+
 install_bundle "$vst3_bundle" "$vst3_dir"
 install_bundle "$lv2_bundle" "$lv2_dir"
 writable_folder "$bin_dir"
 install -m 755 -- "$app" "$bin_dir/orrelin"
 install -m 755 -- "$renderer" "$bin_dir/orrelin-render"
+install_desktop_entry "$applications_dir"
+writable_folder "$icon_dir"
+install -m 644 -- "$root/packaging/orrelin.svg" "$icon_dir/orrelin.svg"
 
 echo "Installed Orrelin:"
 echo "  VST3  $vst3_dir/Orrelin.vst3"
 echo "  LV2   $lv2_dir/Orrelin.lv2"
 echo "  app   $bin_dir/orrelin"
 echo "  tool  $bin_dir/orrelin-render"
+echo "  menu  $applications_dir/orrelin.desktop"
+echo "  icon  $icon_dir/orrelin.svg"
 case ":$PATH:" in
     *":$bin_dir:"*) ;;
     *) echo "Note: $bin_dir is not on your PATH yet; log in again or add it to PATH." ;;

@@ -27,6 +27,8 @@ packages=(
   ardour
   # the sound gallery: test phrase, compressed audio and spectrograms
   sox
+  # the installer's desktop entry, checked as desktops read it (desktop-file-validate)
+  desktop-file-utils
 )
 
 missing=()

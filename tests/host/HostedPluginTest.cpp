@@ -305,7 +305,8 @@ struct LayoutCase
     juce::AudioChannelSet input;
     juce::AudioChannelSet output;
     bool acceptedAsVst3;
-    bool acceptedAsLv2; // an LV2 plug-in has one fixed set of ports: stereo
+    // JUCE's LV2 wrapper writes the ports of the default layout only: stereo in, stereo out.
+    bool acceptedAsLv2;
 };
 
 TEST_P (HostedPlugin, AcceptsStereoAndMonoLayoutsAndRefusesTheOthers)
@@ -316,7 +317,7 @@ TEST_P (HostedPlugin, AcceptsStereoAndMonoLayoutsAndRefusesTheOthers)
     const LayoutCase cases[] {
         { "stereo in, stereo out", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true, true },
         { "mono in, mono out", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true, false },
-        { "mono in, stereo out", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), false, false },
+        { "mono in, stereo out", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), true, false },
         { "stereo in, mono out", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false, false },
         { "5.1 in, 5.1 out", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false, false },
     };

@@ -4,6 +4,7 @@
 // the bus layouts.
 
 #include "HostedSuite.h"
+#include "../render/SoundFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <atomic>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -417,22 +419,38 @@ TEST_P (HostedValidation, SwitchesAndChoicesReadBackOnAStepAfterAStateLoad)
 struct LayoutCase
 {
     const char* name;
-    juce::AudioChannelSet set;
+    juce::AudioChannelSet input;
+    juce::AudioChannelSet output;
     bool acceptedAsVst3;
-    bool acceptedAsLv2; // an LV2 plug-in has one fixed set of ports: stereo
+    // JUCE's LV2 wrapper writes the ports of the default layout only: stereo in, stereo out.
+    bool acceptedAsLv2;
 };
+
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+    return layout;
+}
 
 // A host switches the layout between plays: an accepted one plays clean with
 // its channel count, a refused one leaves the current layout in place.
 TEST_P (HostedValidation, SwitchesToAcceptedLayoutsAndKeepsItsLayoutOnRefusal)
 {
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto lcr = juce::AudioChannelSet::createLCR();
+    const auto quad = juce::AudioChannelSet::quadraphonic();
+    const auto surround = juce::AudioChannelSet::create5point1();
     const LayoutCase cases[] {
-        { "mono", juce::AudioChannelSet::mono(), true, false },
-        { "stereo", juce::AudioChannelSet::stereo(), true, true },
-        { "LCR", juce::AudioChannelSet::createLCR(), false, false },
-        { "quadraphonic", juce::AudioChannelSet::quadraphonic(), false, false },
-        { "5.1", juce::AudioChannelSet::create5point1(), false, false },
-        { "stereo", juce::AudioChannelSet::stereo(), true, true },
+        { "mono", mono, mono, true, false },
+        { "stereo", stereo, stereo, true, true },
+        { "mono in, stereo out", mono, stereo, true, false },
+        { "LCR", lcr, lcr, false, false },
+        { "quadraphonic", quad, quad, false, false },
+        { "5.1", surround, surround, false, false },
+        { "stereo", stereo, stereo, true, true },
     };
 
     auto plugin = preparedInstance (defaultRate, defaultBlock);
@@ -444,9 +462,7 @@ TEST_P (HostedValidation, SwitchesToAcceptedLayoutsAndKeepsItsLayoutOnRefusal)
         const bool expected = GetParam() == PluginFormat::vst3 ? layoutCase.acceptedAsVst3 : layoutCase.acceptedAsLv2;
         const auto before = plugin->getBusesLayout();
 
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (layoutCase.set);
-        layout.outputBuses.add (layoutCase.set);
+        const auto layout = layoutOf (layoutCase.input, layoutCase.output);
         plugin->releaseResources();
         EXPECT_EQ (plugin->setBusesLayout (layout), expected);
         EXPECT_TRUE (plugin->getBusesLayout() == (expected ? layout : before));
@@ -459,6 +475,38 @@ TEST_P (HostedValidation, SwitchesToAcceptedLayoutsAndKeepsItsLayoutOnRefusal)
         EXPECT_GT (audio.getMagnitude (0, 4 * defaultBlock), 0.0f) << "no sound with " << channels << " channels";
     }
 }
+
+using HostedMonoInput = HostedFormat;
+
+// A mono track through the VST3 sounds as the same track on both sides of a
+// stereo input would. The LV2 has stereo ports only: there the host feeds both.
+TEST_P (HostedMonoInput, PlaysAsTheSameSignalOnBothSidesOfAStereoInput)
+{
+    const auto playProgram = [&] (int number, const juce::AudioChannelSet& input, juce::AudioBuffer<float>& audio) {
+        auto plugin = preparedInstance (defaultRate, defaultBlock);
+        ASSERT_NE (plugin, nullptr);
+        plugin->releaseResources();
+        ASSERT_TRUE (plugin->setBusesLayout (layoutOf (input, juce::AudioChannelSet::stereo())));
+        plugin->prepareToPlay (defaultRate, defaultBlock);
+        selectProgram (*plugin, programNumbered (*plugin, number));
+        EXPECT_EQ (playInBlocks (*plugin, audio, { defaultBlock }), "");
+    };
+
+    for (const int number : { 1, 2, 5 })
+    {
+        SCOPED_TRACE ("program " + std::to_string (number));
+        // The right channel keeps its noise: what a host leaves in an output that has no input.
+        auto monoIn = burstThenSilence (2, 8 * defaultBlock, 5);
+        auto stereoIn = monoIn;
+        stereoIn.copyFrom (1, 0, monoIn, 0, 0, monoIn.getNumSamples());
+        playProgram (number, juce::AudioChannelSet::mono(), monoIn);
+        playProgram (number, juce::AudioChannelSet::stereo(), stereoIn);
+        EXPECT_EQ (largestDifference (monoIn, stereoIn), 0.0f);
+        EXPECT_GT (monoIn.getMagnitude (1, 0, monoIn.getNumSamples()), 0.0f) << "the right output is silent";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3, HostedMonoInput, ::testing::Values (PluginFormat::vst3), formatTestName);
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedValidation, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),
                           formatTestName);

@@ -19,14 +19,23 @@ struct LayoutCase
     bool accepted;
 };
 
-TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereoLayouts)
+juce::AudioProcessor::BusesLayout layoutOf (const AudioChannelSet& input, const AudioChannelSet& output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+    return layout;
+}
+
+TEST (ProcessorShell, AcceptsMonoOrStereoOutFedByTheSameOrByMono)
 {
     OrrelinAudioProcessor processor;
     const LayoutCase cases[] {
         { "stereo -> stereo", AudioChannelSet::stereo(), AudioChannelSet::stereo(), true },
         { "mono -> mono", AudioChannelSet::mono(), AudioChannelSet::mono(), true },
         { "stereo -> mono", AudioChannelSet::stereo(), AudioChannelSet::mono(), false },
-        { "mono -> stereo", AudioChannelSet::mono(), AudioChannelSet::stereo(), false },
+        { "mono -> stereo", AudioChannelSet::mono(), AudioChannelSet::stereo(), true },
+        { "mono -> quad", AudioChannelSet::mono(), AudioChannelSet::quadraphonic(), false },
         { "LCR -> LCR", AudioChannelSet::createLCR(), AudioChannelSet::createLCR(), false },
         { "quad -> quad", AudioChannelSet::quadraphonic(), AudioChannelSet::quadraphonic(), false },
         { "disabled -> stereo", AudioChannelSet::disabled(), AudioChannelSet::stereo(), false },
@@ -34,12 +43,7 @@ TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereoLayouts)
         { "disabled -> disabled", AudioChannelSet::disabled(), AudioChannelSet::disabled(), false },
     };
     for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.input);
-        layout.outputBuses.add (c.output);
-        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted) << c.name;
-    }
+        EXPECT_EQ (processor.isBusesLayoutSupported (layoutOf (c.input, c.output)), c.accepted) << c.name;
 
     juce::AudioProcessor::BusesLayout empty;
     EXPECT_FALSE (processor.isBusesLayoutSupported (empty)) << "no buses at all";
@@ -165,13 +169,11 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 };
 
+// A mono input fills the right output itself; only an output with no input at all is cleared.
 TEST (ProcessorShell, ClearsOutputChannelsThatHaveNoInput)
 {
     AnyLayoutProcessor processor;
-    juce::AudioProcessor::BusesLayout monoInStereoOut;
-    monoInStereoOut.inputBuses.add (AudioChannelSet::mono());
-    monoInStereoOut.outputBuses.add (AudioChannelSet::stereo());
-    ASSERT_TRUE (processor.setBusesLayout (monoInStereoOut));
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf (AudioChannelSet::disabled(), AudioChannelSet::stereo())));
     setPlain (processor, "dry_wet", 0.0f);
     processor.prepareToPlay (48000.0, 4800);
 
@@ -180,10 +182,42 @@ TEST (ProcessorShell, ClearsOutputChannelsThatHaveNoInput)
     warmUp.clear();
     processor.processBlock (warmUp, midi); // lets the level ramps settle
 
-    // Garbage in the surplus channel must not reach the right output as dry signal.
-    auto audio = makeSignal (2, 4800, [] (int channel, int) { return channel == 0 ? 0.0f : 0.5f; });
+    // Garbage in the surplus channels must not reach the outputs as dry signal.
+    auto audio = makeSignal (2, 4800, [] (int channel, int) { return channel == 0 ? 0.25f : 0.5f; });
     processor.processBlock (audio, midi);
+    EXPECT_EQ (audio.getMagnitude (0, 0, 4800), 0.0f);
     EXPECT_EQ (audio.getMagnitude (1, 0, 4800), 0.0f);
+}
+
+// Plays `audio` in place through a fresh processor on `layout` with a factory program.
+void renderProgram (int program, const juce::AudioProcessor::BusesLayout& layout, juce::AudioBuffer<float>& audio)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    OrrelinAudioProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.setCurrentProgram (program);
+    processor.setRateAndBufferSizeDetails (rate, block);
+    processor.prepareToPlay (rate, block);
+    processInBlocks (processor, audio, block);
+}
+
+TEST (ProcessorShell, MonoInputPlaysAsAStereoInputCarryingItOnBothSides)
+{
+    const auto source = makeSignal (1, 48000, noise (0.3f));
+    const auto sourceOnBothSides = [&source] (int, int i) { return source.getSample (0, i); };
+    // The right channel holds what a host leaves in an output that has no input.
+    const auto sourceThenLeftovers = [&source] (int channel, int i) { return channel == 0 ? source.getSample (0, i) : 0.7f; };
+
+    OrrelinAudioProcessor programs;
+    for (int program = 0; program < programs.getNumPrograms(); ++program)
+    {
+        auto stereoIn = makeSignal (2, source.getNumSamples(), sourceOnBothSides);
+        auto monoIn = makeSignal (2, source.getNumSamples(), sourceThenLeftovers);
+        renderProgram (program, layoutOf (AudioChannelSet::stereo(), AudioChannelSet::stereo()), stereoIn);
+        renderProgram (program, layoutOf (AudioChannelSet::mono(), AudioChannelSet::stereo()), monoIn);
+        EXPECT_TRUE (bitIdentical (monoIn, stereoIn)) << programs.getProgramName (program);
+    }
 }
 
 TEST (ProcessorShell, NewProcessorHoldsParameterDefaultsWhileReportingProgramZero)
