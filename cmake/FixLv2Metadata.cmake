@@ -15,6 +15,8 @@
 #
 # Running it again on mended files changes nothing.
 
+include("${CMAKE_CURRENT_LIST_DIR}/TextRewriting.cmake")
+
 foreach(required BUNDLE PLUGIN_CLASS)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "FixLv2Metadata: pass -D${required}=...")
@@ -29,17 +31,6 @@ endforeach()
 set(plugin_type "\ta lv2:Plugin ;\n")
 set(classed_plugin_type "\ta lv2:Plugin , lv2:${PLUGIN_CLASS} ;\n")
 
-# Writes `text` to `path` only when it differs from what is there.
-function(_orrelin_write_if_changed path text)
-    set(current "")
-    if(EXISTS "${path}")
-        file(READ "${path}" current)
-    endif()
-    if(NOT current STREQUAL text)
-        file(WRITE "${path}" "${text}")
-    endif()
-endfunction()
-
 # The plug-in's statement is the one that declares the plug-in type; a UI or a
 # preset is declared with another type.
 function(_orrelin_add_plugin_class text_var)
@@ -51,7 +42,7 @@ endfunction()
 file(READ "${BUNDLE}/dsp.ttl" dsp)
 string(REGEX REPLACE "foaf:mbox <([^:>]+@[^>]+)>" "foaf:mbox <mailto:\\1>" dsp "${dsp}")
 _orrelin_add_plugin_class(dsp)
-_orrelin_write_if_changed("${BUNDLE}/dsp.ttl" "${dsp}")
+orrelin_write_if_changed("${BUNDLE}/dsp.ttl" "${dsp}")
 
 # --- manifest.ttl: the class again, and the presets' states in a file of their own
 file(READ "${BUNDLE}/manifest.ttl" manifest)
@@ -65,39 +56,31 @@ if(already_split EQUAL -1)
     string(REGEX MATCHALL "@prefix[^\n]*\n" prefix_lines "${manifest}")
     string(REPLACE ";" "" prefixes "${prefix_lines}")
 
-    # JUCE ends every statement with " ." at the end of a line, and no literal
-    # in the manifest holds a line break.
     set(kept "")
     set(preset_statements "")
     set(rest "${manifest}")
-    while(NOT rest STREQUAL "")
-        string(FIND "${rest}" " .\n" end)
-        if(end EQUAL -1)
-            string(APPEND kept "${rest}")
-            break()
-        endif()
-        math(EXPR end "${end} + 3")
-        string(SUBSTRING "${rest}" 0 ${end} statement)
-        string(SUBSTRING "${rest}" ${end} -1 rest)
-
-        if(NOT statement MATCHES "\ta pset:Preset ;\n")
+    orrelin_take_turtle_statement(rest statement)
+    while(NOT statement STREQUAL "")
+        if(statement MATCHES "\ta pset:Preset ;\n")
+            # The state is the statement's last property; the manifest keeps the rest.
+            string(REGEX REPLACE ";\n\tstate:state [^\n]* \\.\n$" ";\n${see_also}" named "${statement}")
+            if(named STREQUAL statement)
+                message(FATAL_ERROR "FixLv2Metadata: a preset in ${BUNDLE}/manifest.ttl does not end with its "
+                                    "state:state; its layout is not the one this script knows:\n${statement}")
+            endif()
+            string(APPEND kept "${named}")
+            string(APPEND preset_statements "${statement}")
+        else()
             string(APPEND kept "${statement}")
-            continue()
         endif()
-        # The state is the statement's last property; the manifest keeps the rest.
-        string(REGEX REPLACE ";\n\tstate:state [^\n]* \\.\n$" ";\n${see_also}" named "${statement}")
-        if(named STREQUAL statement)
-            message(FATAL_ERROR "FixLv2Metadata: a preset in ${BUNDLE}/manifest.ttl does not end with its "
-                                "state:state; its layout is not the one this script knows:\n${statement}")
-        endif()
-        string(APPEND kept "${named}")
-        string(APPEND preset_statements "${statement}")
+        orrelin_take_turtle_statement(rest statement)
     endwhile()
+    string(APPEND kept "${rest}")
 
     if(NOT preset_statements STREQUAL "")
         string(REGEX REPLACE "^\n+" "" preset_statements "${preset_statements}")
-        _orrelin_write_if_changed("${BUNDLE}/${presets_file}" "${prefixes}\n${preset_statements}")
+        orrelin_write_if_changed("${BUNDLE}/${presets_file}" "${prefixes}\n${preset_statements}")
         set(manifest "${kept}")
     endif()
 endif()
-_orrelin_write_if_changed("${BUNDLE}/manifest.ttl" "${manifest}")
+orrelin_write_if_changed("${BUNDLE}/manifest.ttl" "${manifest}")

@@ -14,6 +14,8 @@
 # same, so running this twice, or on metadata from a JUCE without the fault,
 # changes nothing.
 
+include("${CMAKE_CURRENT_LIST_DIR}/TextRewriting.cmake")
+
 if(NOT DEFINED TTL)
     message(FATAL_ERROR "FixLv2ScalePoints: pass -DTTL=<path to dsp.ttl>")
 endif()
@@ -105,23 +107,14 @@ function(_orrelin_fix_statement out_var statement)
     set(${out_var} "${fixed}" PARENT_SCOPE)
 endfunction()
 
-# JUCE ends every statement with " ." at the end of a line; literals in this file
-# (labels) never contain a line break, so " .\n" only ever ends a statement.
 set(result "")
 set(rest "${original}")
-while(NOT rest STREQUAL "")
-    string(FIND "${rest}" " .\n" end)
-    if(end EQUAL -1)
-        string(APPEND result "${rest}")
-        break()
-    endif()
-    math(EXPR end "${end} + 3")
-    string(SUBSTRING "${rest}" 0 ${end} statement)
-    string(SUBSTRING "${rest}" ${end} -1 rest)
-    _orrelin_fix_statement(statement "${statement}")
-    string(APPEND result "${statement}")
+orrelin_take_turtle_statement(rest statement)
+while(NOT statement STREQUAL "")
+    _orrelin_fix_statement(fixed "${statement}")
+    string(APPEND result "${fixed}")
+    orrelin_take_turtle_statement(rest statement)
 endwhile()
+string(APPEND result "${rest}")
 
-if(NOT result STREQUAL original)
-    file(WRITE "${TTL}" "${result}")
-endif()
+orrelin_write_if_changed("${TTL}" "${result}")

@@ -1,80 +1,141 @@
 # JUCE 7.0.5's plug-in wrappers are mended in copies of their sources inside the
-# build tree; the installed JUCE is left alone. A JUCE whose sources no longer
-# hold the lines mended is used as it is, with a warning.
+# build tree; the installed JUCE is left alone. cmake/README.md lists each mend
+# with the test that guards it.
 #
-# Two of the wrappers allocate on the host's audio thread:
-# - the VST3 wrapper copies each input bus's channel mapping, a std::vector, on
-#   every block;
-# - the LV2 wrapper reallocates its audio buffer whenever a block is longer than
-#   the one before, which hosts that split blocks at automation points do all
-#   the time.
-# And the LV2 wrapper tells its host a parameter's value only when it changes
-# after the plug-in was loaded, so hosts show 0 for every parameter until it is
-# moved. The mended wrapper sends every value on the first run, after a state or
-# preset is restored, after a program change the plug-in reports, and whenever
-# the host asks with patch:Get. Its metadata writer also gives each parameter
-# the unit of its label.
+# A mend is written against the exact text of one JUCE release, so the build asks
+# for that release, and a mend that no longer finds its line stops the
+# configuration with its name: building the wrapper unmended would ship a plug-in
+# that allocates on the audio thread or hides its values from the host, which
+# only the long hosted tests would notice. ORRELIN_JUCE_MENDS=OFF builds the
+# wrappers as JUCE ships them, knowingly.
 
-# Replaces `original` with `mended` in the variable named `text_var`; sets
-# `found` in the caller to whether the text held `original`.
-function(_orrelin_mend text_var original mended found)
-    string(FIND "${${text_var}}" "${original}" position)
+include_guard(GLOBAL)
+include("${CMAKE_CURRENT_LIST_DIR}/TextRewriting.cmake")
+
+set(ORRELIN_JUCE_MENDED_VERSION 7.0.5)
+option(ORRELIN_JUCE_MENDS "Mend JUCE ${ORRELIN_JUCE_MENDED_VERSION}'s plug-in wrappers (see cmake/README.md)" ON)
+
+# The mends, by the file of JUCE's modules that each one changes. The edits of
+# each are added with _orrelin_add_edit below.
+set(ORRELIN_VST3_COMMON_MENDS vst3_mapping_by_reference)
+set(ORRELIN_LV2_CLIENT_MENDS lv2_buffer_keeps_its_allocation lv2_tells_host_every_value lv2_units_from_labels)
+set(ORRELIN_JUCE_MENDS_LIST ${ORRELIN_VST3_COMMON_MENDS} ${ORRELIN_LV2_CLIENT_MENDS})
+
+# Stops the configuration, naming the `mends` (one or a list) and the file they
+# could not be made in.
+function(_orrelin_mend_failed mends file why)
+    list(JOIN mends ", " names)
+    message(FATAL_ERROR "JUCE mend ${names} cannot be made in ${file}: ${why}\n"
+                        "Re-check it against this JUCE (cmake/README.md), or configure with "
+                        "-DORRELIN_JUCE_MENDS=OFF to build JUCE's wrappers unmended.")
+endfunction()
+
+# Stops the configuration unless `text`, read from `file`, holds `line`.
+function(_orrelin_require_line text mends file line)
+    string(FIND "${text}" "${line}" position)
     if(position EQUAL -1)
-        set(${found} FALSE PARENT_SCOPE)
+        _orrelin_mend_failed("${mends}" "${file}" "it no longer holds\n${line}")
+    endif()
+endfunction()
+
+# Stops the configuration unless JUCE `version` is the one the mends were written
+# against; with the mends off, any JUCE is built as it ships.
+function(orrelin_check_juce_version version)
+    list(JOIN ORRELIN_JUCE_MENDS_LIST ", " names)
+    list(JOIN version ", " version)
+    if(NOT ORRELIN_JUCE_MENDS)
+        message(WARNING "ORRELIN_JUCE_MENDS is OFF: JUCE ${version}'s plug-in wrappers are built unmended, "
+                        "without ${names} (cmake/README.md says what each fixes).")
         return()
     endif()
-    string(REPLACE "${original}" "${mended}" text "${${text_var}}")
-    set(${text_var} "${text}" PARENT_SCOPE)
-    set(${found} TRUE PARENT_SCOPE)
-endfunction()
-
-# Writes `text` to `destination`, rewriting the copy only when it changes, so
-# configuring again rebuilds nothing.
-function(_orrelin_write_mended_copy destination text)
-    file(WRITE "${destination}.new" "${text}")
-    configure_file("${destination}.new" "${destination}" COPYONLY)
-endfunction()
-
-# Writes `source` to `destination` with `original` replaced by `mended`; sets
-# `applied` in the caller to whether the line was found.
-function(_orrelin_mended_copy source destination original mended applied)
-    file(READ "${source}" text)
-    _orrelin_mend(text "${original}" "${mended}" found)
-    if(NOT found)
-        message(WARNING "${source} no longer holds the line mended for the audio thread; it is used unchanged")
-        set(${applied} FALSE PARENT_SCOPE)
-        return()
-    endif()
-    _orrelin_write_mended_copy("${destination}" "${text}")
-    set(${applied} TRUE PARENT_SCOPE)
-endfunction()
-
-# One mend of the LV2 client: works on `text` and clears `all_found` in the
-# caller when the original is missing.
-function(_orrelin_lv2_mend original mended)
-    _orrelin_mend(text "${original}" "${mended}" found)
-    set(text "${text}" PARENT_SCOPE)
-    if(NOT found)
-        set(all_found FALSE PARENT_SCOPE)
+    if(NOT version VERSION_EQUAL ORRELIN_JUCE_MENDED_VERSION)
+        message(FATAL_ERROR "JUCE ${version} was found, but its plug-in wrappers' mends were written against "
+                            "JUCE ${ORRELIN_JUCE_MENDED_VERSION}. Re-check each of ${names} "
+                            "(cmake/README.md) and then ORRELIN_JUCE_MENDED_VERSION in cmake/JuceWrapperFixes.cmake, "
+                            "or configure with -DORRELIN_JUCE_MENDS=OFF to build JUCE's wrappers unmended.")
     endif()
 endfunction()
 
-# The LV2 client with every mend applied, or unchanged (with a warning) when
-# any of the lines it mends is missing: the mends depend on each other.
-function(_orrelin_mend_lv2_client source destination applied)
+# Finds JUCE: with the mends on, only the release they were written against, and
+# the releases found instead are named in the refusal; with them off, any. A
+# macro, so that JUCE's variables reach the caller.
+macro(orrelin_find_juce)
+    if(ORRELIN_JUCE_MENDS)
+        find_package(JUCE ${ORRELIN_JUCE_MENDED_VERSION} EXACT CONFIG QUIET)
+        if(NOT JUCE_FOUND AND JUCE_CONSIDERED_VERSIONS)
+            orrelin_check_juce_version("${JUCE_CONSIDERED_VERSIONS}")
+        endif()
+    endif()
+    if(NOT JUCE_FOUND)
+        find_package(JUCE CONFIG REQUIRED)
+        orrelin_check_juce_version("${JUCE_VERSION}")
+    endif()
+endmacro()
+
+# Adds an edit to `mend`: `original`, a piece of JUCE's source, becomes `mended`.
+# A mend's edits are made in the order they are added.
+function(_orrelin_add_edit mend original mended)
+    get_property(count GLOBAL PROPERTY _orrelin_mend_${mend}_edits)
+    if(NOT count)
+        set(count 0)
+    endif()
+    set_property(GLOBAL PROPERTY _orrelin_mend_${mend}_original_${count} "${original}")
+    set_property(GLOBAL PROPERTY _orrelin_mend_${mend}_mended_${count} "${mended}")
+    math(EXPR count "${count} + 1")
+    set_property(GLOBAL PROPERTY _orrelin_mend_${mend}_edits ${count})
+endfunction()
+
+# Makes every edit of `mend` in the variable named `text_var`, which holds the
+# text of `source`.
+function(_orrelin_apply_mend text_var mend source)
+    get_property(count GLOBAL PROPERTY _orrelin_mend_${mend}_edits)
+    if(NOT count)
+        message(FATAL_ERROR "There is no JUCE mend named ${mend}")
+    endif()
+    set(edited "${${text_var}}")
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+        get_property(original GLOBAL PROPERTY _orrelin_mend_${mend}_original_${index})
+        get_property(mended GLOBAL PROPERTY _orrelin_mend_${mend}_mended_${index})
+        _orrelin_require_line("${edited}" "${mend}" "${source}" "${original}")
+        string(REPLACE "${original}" "${mended}" edited "${edited}")
+    endforeach()
+    set(${text_var} "${edited}" PARENT_SCOPE)
+endfunction()
+
+# Copies `source` to `destination` with each mend named after them applied in turn.
+function(orrelin_write_mended_copy source destination)
     file(READ "${source}" text)
-    set(all_found TRUE)
+    foreach(mend IN LISTS ARGN)
+        _orrelin_apply_mend(text ${mend} "${source}")
+    endforeach()
+    orrelin_write_if_changed("${destination}" "${text}")
+endfunction()
 
-    # The buffer is allocated for the largest block when the plug-in is
-    # prepared; resizing it without keeping its contents then never allocates,
-    # and the wrapper overwrites every input channel right after.
-    _orrelin_lv2_mend(
-        "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);"
-        "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);")
+# The VST3 wrapper copies each input bus's channel mapping, a std::vector, on
+# every block, on the host's audio thread; a reference reads the same mapping.
+_orrelin_add_edit(vst3_mapping_by_reference
+    "const auto mapping = map[busIndex];"
+    "const auto& mapping = map[busIndex];")
 
-    # A way to queue every parameter's value for the next run. The cache is
-    # atomic, so any thread may call it, the audio thread included.
-    _orrelin_lv2_mend([=[
+# The LV2 wrapper reallocates its audio buffer whenever a block is longer than
+# the one before, which hosts that split blocks at automation points do all the
+# time. The buffer is allocated for the largest block when the plug-in is
+# prepared; resizing it without keeping its contents then never allocates, and
+# the wrapper overwrites every input channel right after.
+_orrelin_add_edit(lv2_buffer_keeps_its_allocation
+    "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);"
+    "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);")
+
+# The LV2 wrapper tells its host a parameter's value only when it changes after
+# the plug-in was loaded, so hosts show 0 for every parameter until it is moved.
+# The mended wrapper sends every value on the first run, after a state or
+# preset is restored, after a program change the plug-in reports, and whenever
+# the host asks with patch:Get. Its edits depend on each other: they go together.
+
+# A way to queue every parameter's value for the next run. The cache is
+# atomic, so any thread may call it, the audio thread included.
+_orrelin_add_edit(lv2_tells_host_every_value [=[
     template <typename Callback>
     void forEachChangedParameter (Callback&& callback)]=] [=[
     void markAllForSending() noexcept
@@ -87,16 +148,16 @@ function(_orrelin_mend_lv2_client source destination applied)
     template <typename Callback>
     void forEachChangedParameter (Callback&& callback)]=])
 
-    # The first run after instantiation tells the host every value.
-    _orrelin_lv2_mend([=[
+# The first run after instantiation tells the host every value.
+_orrelin_add_edit(lv2_tells_host_every_value [=[
         prepare (sampleRate, (int) maxBlockSize);
     }]=] [=[
         prepare (sampleRate, (int) maxBlockSize);
         parameters.markAllForSending();
     }]=])
 
-    # patch:Get, with or without a property, is answered with every value.
-    _orrelin_lv2_mend([=[
+# patch:Get, with or without a property, is answered with every value.
+_orrelin_add_edit(lv2_tells_host_every_value [=[
             patchSetHelper.processPatchSet (event, Callback { *this });
 ]=] [=[
             patchSetHelper.processPatchSet (event, Callback { *this });
@@ -104,7 +165,7 @@ function(_orrelin_mend_lv2_client source destination applied)
             if (isPatchGet (event))
                 parameters.markAllForSending();
 ]=])
-    _orrelin_lv2_mend([=[
+_orrelin_add_edit(lv2_tells_host_every_value [=[
     LV2_URID map (StringRef uri) const { return mapFeature.map (mapFeature.handle, uri); }]=] [=[
     bool isPatchGet (const LV2_Atom_Event* event) const noexcept
     {
@@ -114,7 +175,7 @@ function(_orrelin_mend_lv2_client source destination applied)
     }
 
     LV2_URID map (StringRef uri) const { return mapFeature.map (mapFeature.handle, uri); }]=])
-    _orrelin_lv2_mend([=[
+_orrelin_add_edit(lv2_tells_host_every_value [=[
     X (LV2_PATCH__Set)
 ]=] [=[
     X (LV2_PATCH__Set)
@@ -123,21 +184,21 @@ function(_orrelin_mend_lv2_client source destination applied)
     X (LV2_ATOM__Blank)
 ]=])
 
-    # A program or state restored by the host, and a program change that the
-    # plug-in reports, are followed by every value.
-    _orrelin_lv2_mend([=[
+# A program or state restored by the host, and a program change that the
+# plug-in reports, are followed by every value.
+_orrelin_add_edit(lv2_tells_host_every_value [=[
             processor->setCurrentProgram (programIndex);
             return LV2_STATE_SUCCESS;]=] [=[
             processor->setCurrentProgram (programIndex);
             parameters.markAllForSending();
             return LV2_STATE_SUCCESS;]=])
-    _orrelin_lv2_mend([=[
+_orrelin_add_edit(lv2_tells_host_every_value [=[
         processor->setStateInformation (block.getData(), (int) block.getSize());
 ]=] [=[
         processor->setStateInformation (block.getData(), (int) block.getSize());
         parameters.markAllForSending();
 ]=])
-    _orrelin_lv2_mend([=[
+_orrelin_add_edit(lv2_tells_host_every_value [=[
         if (details.nonParameterStateChanged)
             shouldSendStateChange = true;]=] [=[
         if (details.nonParameterStateChanged)
@@ -146,9 +207,10 @@ function(_orrelin_mend_lv2_client source destination applied)
         if (details.programChanged)
             parameters.markAllForSending();]=])
 
-    # The metadata gives each parameter the unit its label names, so that hosts
-    # show dB, %, ms, Hz and cents beside the values.
-    _orrelin_lv2_mend([=[
+# The LV2 wrapper's metadata writer gives no parameter a unit; the mended one
+# gives each the unit its label names, so that hosts show dB, %, ms, Hz and
+# cents beside the values.
+_orrelin_add_edit(lv2_units_from_labels [=[
             os << "\trdfs:range atom:Float ;\n";
 ]=] [=[
             os << "\trdfs:range atom:Float ;\n";
@@ -163,41 +225,60 @@ function(_orrelin_mend_lv2_client source destination applied)
                     os << "\tunits:unit units:" << unit << " ;\n";
 ]=])
 
-    if(NOT all_found)
-        message(WARNING "${source} no longer holds the lines mended for the audio thread, for telling "
-                        "the host every value and for units; it is used unchanged")
-        set(${applied} FALSE PARENT_SCOPE)
-        return()
+# Replaces `original` with `replacement` in the list named `sources_var`, and
+# stops the configuration, naming `mends`, when the list does not hold it: the
+# mended copy would then never be compiled.
+function(_orrelin_swap_source sources_var original replacement mends)
+    list(FIND ${sources_var} "${original}" at)
+    if(at EQUAL -1)
+        _orrelin_mend_failed("${mends}" "${original}" "no JUCE target compiles it any more")
     endif()
-    _orrelin_write_mended_copy("${destination}" "${text}")
-    set(${applied} TRUE PARENT_SCOPE)
+    set(swapped "${${sources_var}}")
+    list(REMOVE_AT swapped ${at})
+    list(INSERT swapped ${at} "${replacement}")
+    set(${sources_var} "${swapped}" PARENT_SCOPE)
+endfunction()
+
+# VST3: the wrapper includes the header through the module path, so a mended copy
+# earlier on the include path takes its place.
+function(_orrelin_mend_vst3_wrapper vst3_target modules mended_dir)
+    set(header "juce_audio_processors/format_types/juce_VST3Common.h")
+    set(wrapper "${modules}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+    file(READ "${wrapper}" wrapper_text)
+    _orrelin_require_line("${wrapper_text}" "${ORRELIN_VST3_COMMON_MENDS}" "${wrapper}" "#include <${header}>")
+
+    orrelin_write_mended_copy("${modules}/${header}" "${mended_dir}/include/${header}" ${ORRELIN_VST3_COMMON_MENDS})
+    target_include_directories(${vst3_target} BEFORE PRIVATE "${mended_dir}/include")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}" "${modules}/${header}")
+endfunction()
+
+# LV2: JUCE compiles the client through a unit that includes it by a relative
+# path; a copy of that unit beside the mended client takes the unit's place in
+# JUCE's LV2 wrapper target.
+function(_orrelin_mend_lv2_wrapper modules mended_dir)
+    set(client_dir "${modules}/juce_audio_plugin_client")
+    set(client "${client_dir}/LV2/juce_LV2_Client.cpp")
+    set(unit "${client_dir}/juce_audio_plugin_client_LV2.cpp")
+    set(wrapper_target juce_audio_plugin_client_LV2)
+    if(NOT TARGET ${wrapper_target})
+        _orrelin_mend_failed("${ORRELIN_LV2_CLIENT_MENDS}" "${unit}" "JUCE defines no target ${wrapper_target}")
+    endif()
+
+    orrelin_write_mended_copy("${client}" "${mended_dir}/LV2/juce_LV2_Client.cpp" ${ORRELIN_LV2_CLIENT_MENDS})
+    configure_file("${unit}" "${mended_dir}/juce_audio_plugin_client_LV2.cpp" COPYONLY)
+    get_target_property(sources ${wrapper_target} INTERFACE_SOURCES)
+    _orrelin_swap_source(sources "${unit}" "${mended_dir}/juce_audio_plugin_client_LV2.cpp"
+        "${ORRELIN_LV2_CLIENT_MENDS}")
+    set_target_properties(${wrapper_target} PROPERTIES INTERFACE_SOURCES "${sources}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${client}")
 endfunction()
 
 function(orrelin_mend_juce_wrappers vst3_target)
+    if(NOT ORRELIN_JUCE_MENDS)
+        return()
+    endif()
     get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
     set(mended_dir "${CMAKE_BINARY_DIR}/juce-wrapper-fixes")
-
-    # VST3: the wrapper includes this header through the module path, so a
-    # mended copy earlier on the include path takes its place.
-    _orrelin_mended_copy("${modules}/juce_audio_processors/format_types/juce_VST3Common.h"
-        "${mended_dir}/include/juce_audio_processors/format_types/juce_VST3Common.h"
-        "const auto mapping = map[busIndex];"
-        "const auto& mapping = map[busIndex];"
-        vst3_mended)
-    if(vst3_mended)
-        target_include_directories(${vst3_target} BEFORE PRIVATE "${mended_dir}/include")
-    endif()
-
-    set(lv2_client "${modules}/juce_audio_plugin_client")
-    _orrelin_mend_lv2_client("${lv2_client}/LV2/juce_LV2_Client.cpp"
-        "${mended_dir}/LV2/juce_LV2_Client.cpp" lv2_mended)
-    if(lv2_mended)
-        # The unit that includes the client by a relative path, copied beside the mended client.
-        configure_file("${lv2_client}/juce_audio_plugin_client_LV2.cpp"
-            "${mended_dir}/juce_audio_plugin_client_LV2.cpp" COPYONLY)
-        get_target_property(sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
-        list(TRANSFORM sources REPLACE "^${lv2_client}/juce_audio_plugin_client_LV2.cpp$"
-            "${mended_dir}/juce_audio_plugin_client_LV2.cpp")
-        set_target_properties(juce_audio_plugin_client_LV2 PROPERTIES INTERFACE_SOURCES "${sources}")
-    endif()
+    _orrelin_mend_vst3_wrapper(${vst3_target} "${modules}" "${mended_dir}")
+    _orrelin_mend_lv2_wrapper("${modules}" "${mended_dir}")
 endfunction()

@@ -1,0 +1,113 @@
+# Checks that cmake/JuceWrapperFixes.cmake fails loudly: a mend whose line JUCE
+# no longer holds stops the configuration with its own name, another JUCE release
+# is refused unless the mends are off, and a wrapper target that no longer
+# compiles the swapped source is refused too. Each case runs in a cmake of its
+# own, since a refusal ends the run.
+#
+# Usage: cmake -DFIXES=<JuceWrapperFixes.cmake> -DMODULES=<JUCE's modules folder>
+#              -DWORK=<scratch folder> -P JuceMendsTest.cmake
+cmake_minimum_required(VERSION 3.22)
+
+foreach(required FIXES MODULES WORK)
+    if(NOT DEFINED ${required})
+        message(FATAL_ERROR "pass -D${required}=...")
+    endif()
+endforeach()
+include("${FIXES}")
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(failures 0)
+
+# Runs `code` after including the mends, with `options` (-D...) on the command
+# line, and checks that it ends as `outcome` (passes or stops) and that its
+# output holds each of the SAYS texts and none of the NOT_SAYS texts.
+function(expect_run case outcome code)
+    cmake_parse_arguments(PARSE_ARGV 3 expect "" "" "OPTIONS;SAYS;NOT_SAYS")
+    set(script "${WORK}/${case}.cmake")
+    file(WRITE "${script}" "cmake_minimum_required(VERSION 3.22)\ninclude(\"${FIXES}\")\n${code}\n")
+    execute_process(COMMAND "${CMAKE_COMMAND}" ${expect_OPTIONS} -P "${script}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    # CMake wraps and indents its messages.
+    string(REGEX REPLACE "[ \t\n]+" " " output "${output}")
+
+    set(problems "")
+    if(outcome STREQUAL "passes" AND NOT status EQUAL 0)
+        list(APPEND problems "it stopped")
+    elseif(outcome STREQUAL "stops" AND status EQUAL 0)
+        list(APPEND problems "it passed")
+    endif()
+    foreach(text IN LISTS expect_SAYS)
+        string(FIND "${output}" "${text}" at)
+        if(at EQUAL -1)
+            list(APPEND problems "it does not say '${text}'")
+        endif()
+    endforeach()
+    foreach(text IN LISTS expect_NOT_SAYS)
+        string(FIND "${output}" "${text}" at)
+        if(NOT at EQUAL -1)
+            list(APPEND problems "it says '${text}'")
+        endif()
+    endforeach()
+
+    if(problems)
+        list(JOIN problems ", " problems)
+        message(SEND_ERROR "${case}: ${problems}. Its output:\n${output}")
+    endif()
+endfunction()
+
+# The files mended, each with its mends.
+set(vst3_common_file "juce_audio_processors/format_types/juce_VST3Common.h")
+set(vst3_common_mends ${ORRELIN_VST3_COMMON_MENDS})
+set(lv2_client_file "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+set(lv2_client_mends ${ORRELIN_LV2_CLIENT_MENDS})
+
+# JUCE's own sources take every mend.
+expect_run(every_mend_applies_to_juce_as_shipped passes "
+    orrelin_write_mended_copy(\"${MODULES}/${vst3_common_file}\" \"${WORK}/as_shipped/vst3\" ${vst3_common_mends})
+    orrelin_write_mended_copy(\"${MODULES}/${lv2_client_file}\" \"${WORK}/as_shipped/lv2\" ${lv2_client_mends})")
+
+# A copy of the `mended_file` with `line` spaced out, as a reformatted JUCE would
+# hold it, stops that file's mends naming `mend` alone, and no mended copy is written.
+function(expect_mend_stops mended_file mend line)
+    file(READ "${MODULES}/${${mended_file}_file}" text)
+    string(REPLACE " " "  " moved_line "${line}")
+    string(REPLACE "${line}" "${moved_line}" text "${text}")
+    get_filename_component(name "${${mended_file}_file}" NAME)
+    set(copy "${WORK}/${mend}/${name}")
+    file(WRITE "${copy}" "${text}")
+
+    set(others ${ORRELIN_JUCE_MENDS_LIST})
+    list(REMOVE_ITEM others ${mend})
+    list(TRANSFORM others PREPEND "JUCE mend ")
+    expect_run(${mend}_stops_when_its_line_moved stops
+        "orrelin_write_mended_copy(\"${copy}\" \"${WORK}/${mend}/mended\" ${${mended_file}_mends})"
+        SAYS "JUCE mend ${mend} cannot be made in ${copy}" NOT_SAYS ${others})
+    if(EXISTS "${WORK}/${mend}/mended")
+        message(SEND_ERROR "${mend}: a mended copy was written although the mend failed")
+    endif()
+endfunction()
+
+expect_mend_stops(vst3_common vst3_mapping_by_reference "const auto mapping = map[busIndex]")
+expect_mend_stops(lv2_client lv2_buffer_keeps_its_allocation "static_cast<int> (numSteps), true, false, true)")
+# The sixth of its seven edits: an edit late in a mend stops it as the first would.
+expect_mend_stops(lv2_client lv2_tells_host_every_value "X (LV2_PATCH__Set)")
+expect_mend_stops(lv2_client lv2_units_from_labels "rdfs:range atom:Float")
+
+# Only the JUCE release the mends were written against is taken, unless they are off.
+list(JOIN ORRELIN_JUCE_MENDS_LIST ", " all_mends)
+expect_run(mended_release_is_taken passes "orrelin_check_juce_version(${ORRELIN_JUCE_MENDED_VERSION})")
+expect_run(another_release_is_refused stops "orrelin_check_juce_version(7.0.6)"
+    SAYS "JUCE 7.0.6 was found" "${all_mends}" "-DORRELIN_JUCE_MENDS=OFF")
+expect_run(another_release_builds_unmended_with_the_mends_off passes "orrelin_check_juce_version(7.0.6)"
+    OPTIONS -DORRELIN_JUCE_MENDS=OFF SAYS "ORRELIN_JUCE_MENDS is OFF" "${all_mends}")
+
+# The mended LV2 client is compiled only if the swap of JUCE's unit finds it.
+expect_run(swap_that_finds_nothing_stops stops "
+    set(sources \"${WORK}/other_unit.cpp\")
+    _orrelin_swap_source(sources \"${WORK}/lv2_unit.cpp\" \"${WORK}/mended_unit.cpp\" \"\${ORRELIN_LV2_CLIENT_MENDS}\")"
+    SAYS "JUCE mend lv2_buffer_keeps_its_allocation, lv2_tells_host_every_value, lv2_units_from_labels"
+         "${WORK}/lv2_unit.cpp")
+
+message(STATUS "each mend stops the configuration on its own when its line moved; "
+               "another JUCE is refused unless the mends are off; an empty swap stops")
