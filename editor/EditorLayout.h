@@ -28,7 +28,7 @@ struct EditorLayout
     // Section widths and the derived column sizes, in whole pixels.
     int c1 = 0, c2 = 0, c3 = 0, s12 = 0, s123 = 0, p = 0, b = 0, k = 0, m = 0, q = 0;
 
-    Box prevPreset, presetBox, nextPreset, hostSync, subdivision;
+    Box prevPreset, presetBox, nextPreset, slotA, slotB, copySlot, hostSync, subdivision;
     Box inputTrim, drive, saturation, autoGain;
     Box pitch, spliceSpan, spliceWindow, spliceScope, semitoneSnap, stereoSpread, cubicDac;
     Box lcDrift, envSens, fmRate, fmDepth, envToPitch, envToMod, modLabel, modDestination, envSpeed, haloSpeed;

@@ -36,6 +36,37 @@ void OrrelinAudioProcessorEditor::buildPresetBar()
     panel.addAndMakeVisible (prevPresetButton);
     panel.addAndMakeVisible (presetBox);
     panel.addAndMakeVisible (nextPresetButton);
+    buildSlotButtons();
+}
+
+//==============================================================================
+void OrrelinAudioProcessorEditor::buildSlotButtons()
+{
+    slotAButton.setTooltip ("Sound slot A: compare two sounds. The slot on show is what you hear and edit; "
+                            "each slot keeps its own undo. The session keeps both.");
+    slotBButton.setTooltip ("Sound slot B: the first time, a copy of A. Switching is one undo step.");
+    copySlotButton.setTooltip ("Copy the sound on show into the other slot.");
+    slotAButton.onClick = [this] { showSlot (0); };
+    slotBButton.onClick = [this] { showSlot (1); };
+    copySlotButton.onClick = [this] { audioProcessor.presetSession.copyToOtherSlot(); };
+    for (auto* button : { &slotAButton, &slotBButton, &copySlotButton })
+        panel.addAndMakeVisible (*button);
+    syncSlotButtons();
+}
+
+void OrrelinAudioProcessorEditor::showSlot (int slot)
+{
+    if (audioProcessor.presetSession.shownSlot() != slot)
+        audioProcessor.presetSession.switchSlot();
+    syncPresetBox();
+}
+
+void OrrelinAudioProcessorEditor::syncSlotButtons()
+{
+    const bool secondShown = audioProcessor.presetSession.shownSlot() == 1;
+    slotAButton.setToggleState (! secondShown, juce::dontSendNotification);
+    slotBButton.setToggleState (secondShown, juce::dontSendNotification);
+    copySlotButton.setButtonText (juce::String::fromUTF8 (secondShown ? "B\xe2\x86\x92" "A" : "A\xe2\x86\x92" "B"));
 }
 
 // Steps apply at once: an asynchronous selection could be undone by a timer
@@ -74,6 +105,7 @@ void OrrelinAudioProcessorEditor::showPresetMenu()
 // (a user preset, the defaults, anything modified) as the box's text with the mark.
 void OrrelinAudioProcessorEditor::syncPresetBox()
 {
+    syncSlotButtons();
     const auto& session = audioProcessor.presetSession;
     const ShownEntry now { audioProcessor.getCurrentProgram(), session.shownName(), session.isModified() };
     if (now == lastShown)

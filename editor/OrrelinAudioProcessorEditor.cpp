@@ -258,6 +258,7 @@ void OrrelinAudioProcessorEditor::resized()
 
     const std::pair<juce::Component*, juce::Rectangle<int>> placements[] {
         { &prevPresetButton, l.prevPreset }, { &presetBox, l.presetBox }, { &nextPresetButton, l.nextPreset },
+        { &slotAButton, l.slotA }, { &slotBButton, l.slotB }, { &copySlotButton, l.copySlot },
         { &hostSyncButton, l.hostSync }, { &subdivisionBox, l.subdivision },
         { inputTrimKnob.get(), l.inputTrim }, { driveKnob.get(), l.drive },
         { &saturationBox, l.saturation }, { &autoGainButton, l.autoGain },

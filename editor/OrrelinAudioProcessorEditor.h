@@ -45,6 +45,9 @@ private:
     void selectProgramFromBox();
     void showPresetMenu();
     void syncPresetBox();
+    void buildSlotButtons();
+    void showSlot (int slot);
+    void syncSlotButtons();
     void rememberSize();
     void setUpKeyboardFocus();
     juce::Point<int> openingSize() const;
@@ -69,6 +72,8 @@ private:
     juce::TextButton prevPresetButton { "<" };
     PresetBox presetBox;
     juce::TextButton nextPresetButton { ">" };
+    // A/B compare: the two sound slots and the copy of the one on show into the other.
+    juce::TextButton slotAButton { "A" }, slotBButton { "B" }, copySlotButton;
     juce::ToggleButton hostSyncButton { "HOST SYNC" };
     juce::ComboBox subdivisionBox;
     std::unique_ptr<ButtonAttachment> hostSyncAttachment;

@@ -23,6 +23,9 @@ struct EditorProbe
     juce::ComboBox& presetBox() { return editor.presetBox; }
     juce::TextButton& prev() { return editor.prevPresetButton; }
     juce::TextButton& next() { return editor.nextPresetButton; }
+    juce::TextButton& slotA() { return editor.slotAButton; }
+    juce::TextButton& slotB() { return editor.slotBButton; }
+    juce::TextButton& copySlot() { return editor.copySlotButton; }
     PresetMenu& presetMenu() { return editor.presetMenu; }
     juce::ToggleButton& envVca() { return editor.envVcaButton; }
     OrrelinAudioProcessorEditor::KnobWithHalo& breatheKnob() { return *editor.breatheDepthKnob; }
@@ -69,6 +72,7 @@ struct EditorProbe
         auto& e = editor;
         return {
             { "<", &e.prevPresetButton, 0 }, { "preset box", &e.presetBox, 0 }, { ">", &e.nextPresetButton, 0 },
+            { "A", &e.slotAButton, 0 }, { "B", &e.slotBButton, 0 }, { "copy slot", &e.copySlotButton, 0 },
             { "HOST SYNC", &e.hostSyncButton, 0 }, { "subdivision", &e.subdivisionBox, 0 },
             { "INPUT TRIM", e.inputTrimKnob.get(), 1 }, { "DRIVE", e.driveKnob.get(), 1 },
             { "saturation", &e.saturationBox, 1 }, { "AUTO-GAIN", &e.autoGainButton, 1 },

@@ -279,6 +279,43 @@ TEST_F (PresetBar, RenameAndDeleteActOnTheShownPresetAfterConfirmation)
 }
 
 //==============================================================================
+// A and B switch the whole sound in one click and show which slot is on; the copy
+// button copies the slot on show into the other and names the direction.
+TEST_F (PresetBar, SlotButtonsSwitchAndCopyTheWholeSound)
+{
+    processor.setCurrentProgram (2);
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorProbe probe (editor);
+    const auto arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+    EXPECT_TRUE (probe.slotA().getToggleState());
+    EXPECT_FALSE (probe.slotB().getToggleState());
+    EXPECT_EQ (probe.copySlot().getButtonText(), "A" + arrow + "B");
+
+    setByHost (processor, ids::drive, 70.0f);
+    probe.slotB().onClick();
+    EXPECT_EQ (processor.presetSession.shownSlot(), 1);
+    EXPECT_TRUE (probe.slotB().getToggleState());
+    EXPECT_FALSE (probe.slotA().getToggleState());
+    EXPECT_EQ (probe.copySlot().getButtonText(), "B" + arrow + "A");
+    EXPECT_EQ (plain (processor, ids::drive), 70.0f) << "B starts as a copy of A";
+
+    setByHost (processor, ids::drive, 10.0f);
+    setByHost (processor, ids::feedback, 90.0f);
+    probe.slotA().onClick();
+    EXPECT_EQ (plain (processor, ids::drive), 70.0f);
+    EXPECT_NE (plain (processor, ids::feedback), 90.0f);
+    EXPECT_EQ (probe.presetBox().getText(), "03: Cascading Octave Shimmer *");
+
+    const auto steps = processor.presetSession.undoHistory().size();
+    probe.slotA().onClick();
+    EXPECT_EQ (processor.presetSession.undoHistory().size(), steps) << "the slot on show: nothing to do";
+
+    probe.copySlot().onClick();
+    probe.slotB().onClick();
+    EXPECT_EQ (plain (processor, ids::drive), 70.0f) << "A was copied over B";
+    EXPECT_NE (plain (processor, ids::feedback), 90.0f);
+}
+
 TEST_F (PresetBar, StepButtonsRunOnIntoTheUserPresets)
 {
     ASSERT_TRUE (processor.presetSession.saveUserPreset ("Mine").wasOk());
