@@ -32,6 +32,7 @@ EditorLayout EditorLayout::forSize (int W, int H)
     l.prevPreset = box (268, 21, 26, 26);
     l.presetBox = box (297, 21, 250, 26);
     l.nextPreset = box (550, 21, 26, 26);
+    l.tempo = box (tempoLeft (W), 22, tempoWidth, 24);
     l.hostSync = box (hostSyncLeft (W), 20, 105, 28);
     l.subdivision = box (W - 125, 22, 95, 24);
 

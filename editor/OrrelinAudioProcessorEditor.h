@@ -3,6 +3,7 @@
 #include "editor/FrontPanel.h"
 #include "editor/PresetMenu.h"
 #include "editor/ScreenFit.h"
+#include "editor/TempoWithoutHost.h"
 #include "processor/OrrelinAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -56,6 +57,8 @@ private:
     void updateBreathingKnob();
     void syncBreathingKnob();
     void showSyncedDelays();
+    void showTempoWithoutHost();
+    double tempoShown() const noexcept;
     void advanceAnimations (double clockMs);
 
     OrrelinAudioProcessor& audioProcessor;
@@ -69,6 +72,7 @@ private:
     juce::TextButton prevPresetButton { "<" };
     PresetBox presetBox;
     juce::TextButton nextPresetButton { ">" };
+    TempoField tempoField { audioProcessor };
     juce::ToggleButton hostSyncButton { "HOST SYNC" };
     juce::ComboBox subdivisionBox;
     std::unique_ptr<ButtonAttachment> hostSyncAttachment;

@@ -25,6 +25,7 @@ struct EditorProbe
     juce::TextButton& next() { return editor.nextPresetButton; }
     PresetMenu& presetMenu() { return editor.presetMenu; }
     juce::ToggleButton& envVca() { return editor.envVcaButton; }
+    TempoField& tempoField() { return editor.tempoField; }
     OrrelinAudioProcessorEditor::KnobWithHalo& breatheKnob() { return *editor.breatheDepthKnob; }
     OrrelinAudioProcessorEditor::SpliceScopeComponent& scope() { return *editor.spliceScope; }
     OrrelinAudioProcessorEditor::ConcentricPitchComponent& pitch() { return *editor.pitchComponent; }
