@@ -1,0 +1,9 @@
+#pragma once
+
+namespace orrelin
+{
+// Whether this desktop can open a folder for the musician. On Linux, juce::File::revealToUser()
+// hands the folder to xdg-open and reports nothing back, so this asks beforehand: a display,
+// xdg-open on the PATH and an application set for folders. Message thread; runs xdg-mime.
+bool desktopOpensFolders();
+} // namespace orrelin
