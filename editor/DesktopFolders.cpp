@@ -39,4 +39,12 @@ bool desktopOpensFolders()
 // Other systems open folders in their own file manager.
 bool desktopOpensFolders() { return true; }
 #endif
+
+bool openFolderOnDesktop (const juce::File& folder)
+{
+    if (! desktopOpensFolders())
+        return false;
+    folder.revealToUser();
+    return true;
+}
 } // namespace orrelin

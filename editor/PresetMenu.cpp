@@ -101,7 +101,7 @@ void AlertWindowDialogs::tell (const juce::String& title, const juce::String& me
 //==============================================================================
 PresetMenu::PresetMenu (PresetSession& sessionToUse, PresetDialogs& dialogsToUse, int numFactoryPrograms,
                         std::function<juce::String (int)> programName)
-    : desktopOpensFolders (orrelin::desktopOpensFolders), session (sessionToUse), dialogs (dialogsToUse),
+    : openFolder (openFolderOnDesktop), session (sessionToUse), dialogs (dialogsToUse),
       numPrograms (numFactoryPrograms), programNameOf (std::move (programName))
 {
 }
@@ -181,18 +181,14 @@ void PresetMenu::choose (int itemId)
 
 void PresetMenu::showFolder()
 {
-    if (desktopOpensFolders())
-    {
-        reportFailure ("Cannot show the preset folder", session.revealFolder());
-        return;
-    }
-
     const auto& store = session.store();
     if (const auto created = store.createFolder(); created.failed())
     {
         reportFailure ("Cannot show the preset folder", created);
         return;
     }
+    if (openFolder (store.folder()))
+        return;
     dialogs.showPath ("Preset folder", "Your presets are kept in this folder (no program here opens folders):",
                       store.folder().getFullPathName());
 }

@@ -86,8 +86,9 @@ public:
     // Opens the preset folder where the desktop can, and shows its path where it cannot.
     void showFolder();
 
-    // Asked before the folder is handed to the desktop; tests answer it themselves.
-    std::function<bool()> desktopOpensFolders;
+    // Hands the folder to the desktop, or answers false where it cannot; tests
+    // answer it themselves.
+    std::function<bool (const juce::File&)> openFolder;
 
     static juce::String undoKeyText();
     static juce::String redoKeyText();

@@ -312,7 +312,13 @@ TEST_F (PresetBar, ShowPresetFolderShowsThePathWhereTheDesktopCannotOpenIt)
         ScriptedDialogs answers;
         PresetMenu folderMenu { processor.presetSession, answers, processor.getNumPrograms(),
                                 [this] (int index) { return processor.getProgramName (index); } };
-        folderMenu.desktopOpensFolders = [&c] { return c.desktopOpens; };
+        juce::Array<juce::File> opened;
+        folderMenu.openFolder = [&c, &opened] (const juce::File& folder)
+        {
+            if (c.desktopOpens)
+                opened.add (folder);
+            return c.desktopOpens;
+        };
         dataHome.presetFolder().deleteRecursively();
 
         folderMenu.choose (PresetMenu::showFolderItem);
@@ -320,6 +326,7 @@ TEST_F (PresetBar, ShowPresetFolderShowsThePathWhereTheDesktopCannotOpenIt)
         if (c.pathsShown > 0)
             EXPECT_EQ (answers.shownPaths[0], dataHome.presetFolder().getFullPathName());
         EXPECT_TRUE (dataHome.presetFolder().isDirectory());
+        EXPECT_EQ (opened.size(), c.desktopOpens ? 1 : 0);
         EXPECT_TRUE (answers.told.isEmpty());
     }
 }

@@ -83,7 +83,8 @@ TEST_F (ValueMenu, ResetIsOfferedOnlyAwayFromTheDefault)
     auto& delay1 = *EditorProbe (editor).knobs()[10];
     const auto resetEnabled = [&delay1]
     {
-        for (juce::PopupMenu::MenuItemIterator items (delay1.slider.buildValueMenu()); items.next();)
+        const auto menu = delay1.slider.buildValueMenu(); // the iterator keeps a reference to it
+        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
             if (items.getItem().itemID == Slider::resetItem)
                 return items.getItem().isEnabled;
         return false;
