@@ -67,14 +67,15 @@ void drawTitle (juce::Graphics& g, int W)
 
 const juce::String legendTitle = "CYAN ROTARY HALO = ATTENURANDOMIZER (-100% .. +100%)";
 const juce::String legendHint = "Center (0%) = Static | Grab Outer Ring = Smooth Stochastic Drift";
-const juce::Rectangle<int> legendTitleBox { 621, 14, 400, 17 }, legendHintBox { 621, 31, 400, 15 };
-const juce::Rectangle<float> legendIcon { 595.0f, 24.0f, 18.0f, 18.0f };
+constexpr int legendLeft = EditorLayout::slotGroupRight + 10;
+const juce::Rectangle<int> legendTitleBox { legendLeft + 26, 14, 400, 17 }, legendHintBox { legendLeft + 26, 31, 400, 15 };
+const juce::Rectangle<float> legendIcon { (float) legendLeft, 24.0f, 18.0f, 18.0f };
 
 // The halo legend needs the room right of the preset bar; editors too narrow to hold it
-// clear of HOST SYNC skip it.
-void drawLegend (juce::Graphics& g, int W)
+// clear of the controls right of it skip it.
+void drawLegend (juce::Graphics& g, int W, bool tempoFieldShown)
 {
-    if (legendArea (W).isEmpty())
+    if (legendArea (W, tempoFieldShown).isEmpty())
         return;
     g.setColour (Colour (palette::cyanDeep));
     g.drawEllipse (legendIcon, 2.0f);
@@ -156,7 +157,7 @@ void drawEnvelopeTracker (juce::Graphics& g, const Sections& s, int H, float env
 }
 } // namespace
 
-juce::Rectangle<int> legendArea (int W)
+juce::Rectangle<int> legendArea (int W, bool tempoFieldShown)
 {
     // The text ends where its wider line ends, or at its boxes' edge where it is cut.
     const auto textWidth = std::max (sansBold (11.5f).getStringWidthFloat (legendTitle),
@@ -166,7 +167,8 @@ juce::Rectangle<int> legendArea (int W)
                           .getSmallestIntegerContainer()
                           .expanded (1);
     constexpr int clearance = 8;
-    return area.getRight() + clearance <= EditorLayout::hostSyncLeft (W) ? area : juce::Rectangle<int>();
+    const int controlsLeft = tempoFieldShown ? EditorLayout::tempoLeft (W) : EditorLayout::hostSyncLeft (W);
+    return area.getRight() + clearance <= controlsLeft ? area : juce::Rectangle<int>();
 }
 
 juce::String ratioReadout (float ratio) { return juce::String (ratio, 3); }
@@ -184,11 +186,11 @@ juce::String envelopeReadout (float envelope)
     return "ENV CV: " + juce::String ((int) percent) + "%";
 }
 
-void paintEditorBackdrop (juce::Graphics& g, int W, int H)
+void paintEditorBackdrop (juce::Graphics& g, int W, int H, bool tempoFieldShown)
 {
     g.fillAll (Colour (palette::background));
     drawTitle (g, W);
-    drawLegend (g, W);
+    drawLegend (g, W, tempoFieldShown);
 
     const Sections s (W);
     drawSection (g, H, Sections::x1, s.w1, "1. INPUT & SATURATION", Colour (0xff452b69));

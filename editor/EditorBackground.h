@@ -14,8 +14,8 @@ struct StatusDisplay
 };
 
 // What only the size changes: fill, title plate, legend, section frames and the
-// window the readouts show in.
-void paintEditorBackdrop (juce::Graphics& g, int width, int height);
+// window the readouts show in. The legend keeps clear of the tempo field where it shows.
+void paintEditorBackdrop (juce::Graphics& g, int width, int height, bool tempoFieldShown = false);
 
 // The engine's values over the backdrop: lamps, readouts and the envelope tracker.
 void paintStatusStrip (juce::Graphics& g, int width, int height, const StatusDisplay& status);
@@ -29,8 +29,9 @@ struct StatusAreas
 
 StatusAreas statusAreas (int width, int height);
 
-// What the halo legend covers on the title plate at a width; empty where it is not drawn.
-juce::Rectangle<int> legendArea (int width);
+// What the halo legend covers on the title plate at a width; empty where it is not drawn,
+// being too wide to stay clear of HOST SYNC or of the tempo field if that shows.
+juce::Rectangle<int> legendArea (int width, bool tempoFieldShown = false);
 
 juce::String ratioReadout (float ratio);
 juce::String shiftReadout (float ratio);

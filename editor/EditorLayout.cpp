@@ -29,12 +29,16 @@ EditorLayout EditorLayout::forSize (int W, int H)
     l.m = (l.c3 - 32) / 2;
     l.q = (W - l.s123 - 72) / 3;
 
+    // The preset box gives up width on the narrowest editors, so that the A/B buttons
+    // stay clear of the tempo field.
+    const int presetWidth = std::clamp (W - 814, 206, 250);
     l.prevPreset = box (268, 21, 26, 26);
-    l.presetBox = box (297, 21, 250, 26);
-    l.nextPreset = box (550, 21, 26, 26);
-    l.slotA = box (586, 21, 26, 26);
-    l.slotB = box (615, 21, 26, 26);
-    l.copySlot = box (644, 21, 46, 26);
+    l.presetBox = box (297, 21, presetWidth, 26);
+    l.nextPreset = box (300 + presetWidth, 21, 26, 26);
+    l.slotA = box (l.nextPreset.getRight() + 8, 21, 24, 26);
+    l.slotB = box (l.slotA.getRight() + 2, 21, 24, 26);
+    l.copySlot = box (l.slotB.getRight() + 2, 21, 40, 26);
+    l.tempo = box (tempoLeft (W), 22, tempoWidth, 24);
     l.hostSync = box (hostSyncLeft (W), 20, 105, 28);
     l.subdivision = box (W - 125, 22, 95, 24);
 

@@ -19,6 +19,13 @@ struct EditorLayout
 
     // Where the HOST SYNC button starts; what the title plate shows must end before it.
     static int hostSyncLeft (int width) noexcept { return width - 240; }
+    // Where the tempo set without a host starts, left of HOST SYNC; shown, it takes the
+    // legend's place.
+    static int tempoLeft (int width) noexcept { return hostSyncLeft (width) - tempoWidth - 10; }
+    static constexpr int tempoWidth = 132;
+    // Where the A/B buttons end once the preset box has its full width; the halo
+    // legend starts right of them.
+    static constexpr int slotGroupRight = 676;
 
     // The splice monitor's height at which it still draws a useful plot, and the
     // breathing knob's at which its dial is still a knob and not a dot.
@@ -28,7 +35,7 @@ struct EditorLayout
     // Section widths and the derived column sizes, in whole pixels.
     int c1 = 0, c2 = 0, c3 = 0, s12 = 0, s123 = 0, p = 0, b = 0, k = 0, m = 0, q = 0;
 
-    Box prevPreset, presetBox, nextPreset, slotA, slotB, copySlot, hostSync, subdivision;
+    Box prevPreset, presetBox, nextPreset, slotA, slotB, copySlot, tempo, hostSync, subdivision;
     Box inputTrim, drive, saturation, autoGain;
     Box pitch, spliceSpan, spliceWindow, spliceScope, semitoneSnap, stereoSpread, cubicDac;
     Box lcDrift, envSens, fmRate, fmDepth, envToPitch, envToMod, modLabel, modDestination, envSpeed, haloSpeed;

@@ -48,17 +48,25 @@ void FrontPanel::backdropPartChanged (const juce::Component& control)
         panel->drawBackdropAgain();
 }
 
+void FrontPanel::setTempoFieldShown (bool shown)
+{
+    if (shown == tempoFieldShown)
+        return;
+    tempoFieldShown = shown;
+    drawBackdropAgain();
+}
+
 void FrontPanel::paint (juce::Graphics& g)
 {
     if (! isOverBackdrop())
-        paintEditorBackdrop (g, getWidth(), getHeight());
+        paintEditorBackdrop (g, getWidth(), getHeight(), tempoFieldShown);
     paintStatusStrip (g, getWidth(), getHeight(), status);
 }
 
 // Each part is drawn with the clip and origin its control's own paint would have.
 void FrontPanel::paintBackdrop (juce::Graphics& g)
 {
-    paintEditorBackdrop (g, getWidth(), getHeight());
+    paintEditorBackdrop (g, getWidth(), getHeight(), tempoFieldShown);
 
     partsInBackdrop.clear();
     for (auto* child : getChildren())

@@ -30,6 +30,9 @@ public:
     // apart enough to keep them in the backdrop: the backdrop is drawn again.
     static void backdropPartChanged (const juce::Component& control);
 
+    // Whether the tempo field shows, which the halo legend keeps clear of.
+    void setTempoFieldShown (bool shown);
+
     void paint (juce::Graphics&) override;
     void childBoundsChanged (juce::Component*) override;
     void childrenChanged() override;
@@ -43,6 +46,7 @@ private:
     bool standsAlone (const juce::Component& control) const;
 
     StatusDisplay status;
+    bool tempoFieldShown = false;
     std::vector<const juce::Component*> partsInBackdrop;
 };
 } // namespace orrelin

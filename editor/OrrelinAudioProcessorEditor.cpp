@@ -103,7 +103,12 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
 
     buildPresetBar();
 
-    addToggle (hostSyncButton, "Host Sync: Locks delay times and modulation cycles to your DAW's session tempo.",
+    panel.addChildComponent (tempoField);
+    addToggle (hostSyncButton,
+               "Host Sync: Sets both echo taps from the tempo, the host's or, where there is none (the standalone app, "
+               "a stopped host), the BPM set beside this button. Delay 1 lands on half the subdivision, up to 250 ms; "
+               "Delay 2 on the subdivision, up to 500 ms (their boxes then read SYNC, with \"max\" where a tap is held "
+               "short). A tap turned fully down stays off. Synced splice grains also follow the subdivision.",
                ids::masterClockSync, hostSyncAttachment);
     addChoiceBox (subdivisionBox, choiceNames (audioProcessor.apvts, ids::syncSubdiv),
                   "Clock Subdivision: Selects the musical beat division when Host Sync is enabled.",
@@ -161,6 +166,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
     panel.addAndMakeVisible (envVcaButton);
     breatheOnAttachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, ids::fbBreatheOn, envVcaButton);
     updateBreathingKnob();
+    showTempoWithoutHost();
     showSyncedDelays();
     setUpKeyboardFocus();
     advanceAnimations (juce::Time::getMillisecondCounterHiRes());
@@ -237,16 +243,36 @@ void OrrelinAudioProcessorEditor::showSyncedDelays()
 {
     const auto plain = [this] (const char* id) { return audioProcessor.apvts.getRawParameterValue (id)->load(); };
     const bool sync = plain (ids::masterClockSync) > 0.5f;
-    const auto seconds = HarmonizerEngine::syncSeconds (audioProcessor.getTempoInUse(), (int) plain (ids::syncSubdiv));
+    const auto seconds = HarmonizerEngine::syncSeconds (tempoShown(), (int) plain (ids::syncSubdiv));
 
-    const auto show = [&] (KnobWithHalo* knob, const char* id, float tapSeconds)
+    const auto show = [&] (KnobWithHalo* knob, const char* id, float tempoSeconds, float heldSeconds)
     {
         const bool tapOn = plain (id) > syncedTapOffSeconds * 1000.0f;
         if (knob != nullptr)
-            knob->slider.showInPlaceOfValue (sync && tapOn ? "SYNC " + juce::String (tapSeconds * 1000.0f, 1) : juce::String());
+            knob->slider.showInPlaceOfValue (sync && tapOn ? syncedTapText (tempoSeconds, heldSeconds) : juce::String());
     };
-    show (delay1Knob.get(), ids::delay1Ms, syncedTap1Seconds (seconds));
-    show (delay2Knob.get(), ids::delay2Ms, syncedTap2Seconds (seconds));
+    show (delay1Knob.get(), ids::delay1Ms, tempoTap1Seconds (seconds), syncedTap1Seconds (seconds));
+    show (delay2Knob.get(), ids::delay2Ms, tempoTap2Seconds (seconds), syncedTap2Seconds (seconds));
+}
+
+// The tempo the next audio block will run at: the host's while it gives one, else the
+// one set here, which applies at once even while no audio runs.
+double OrrelinAudioProcessorEditor::tempoShown() const noexcept
+{
+    return audioProcessor.isHostTempoKnown() ? audioProcessor.getTempoInUse() : audioProcessor.getTempoWithoutHost();
+}
+
+// The tempo field shows only where no host gives a tempo.
+void OrrelinAudioProcessorEditor::showTempoWithoutHost()
+{
+    const bool withoutHost = ! audioProcessor.isHostTempoKnown();
+    if (tempoField.isVisible() != withoutHost)
+    {
+        tempoField.setVisible (withoutHost);
+        panel.setTempoFieldShown (withoutHost);
+    }
+    if (withoutHost)
+        tempoField.showTempo();
 }
 
 //==============================================================================
@@ -259,7 +285,7 @@ void OrrelinAudioProcessorEditor::resized()
     const std::pair<juce::Component*, juce::Rectangle<int>> placements[] {
         { &prevPresetButton, l.prevPreset }, { &presetBox, l.presetBox }, { &nextPresetButton, l.nextPreset },
         { &slotAButton, l.slotA }, { &slotBButton, l.slotB }, { &copySlotButton, l.copySlot },
-        { &hostSyncButton, l.hostSync }, { &subdivisionBox, l.subdivision },
+        { &tempoField, l.tempo }, { &hostSyncButton, l.hostSync }, { &subdivisionBox, l.subdivision },
         { inputTrimKnob.get(), l.inputTrim }, { driveKnob.get(), l.drive },
         { &saturationBox, l.saturation }, { &autoGainButton, l.autoGain },
         { pitchComponent.get(), l.pitch }, { spliceSpanKnob.get(), l.spliceSpan }, { spliceWindowKnob.get(), l.spliceWindow },
@@ -303,6 +329,7 @@ void OrrelinAudioProcessorEditor::timerCallback()
     advanceAnimations (juce::Time::getMillisecondCounterHiRes());
     syncPresetBox();
     syncBreathingKnob();
+    showTempoWithoutHost();
     showSyncedDelays();
 }
 

@@ -3,6 +3,7 @@
 #include "editor/FrontPanel.h"
 #include "editor/PresetMenu.h"
 #include "editor/ScreenFit.h"
+#include "editor/TempoWithoutHost.h"
 #include "processor/OrrelinAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,6 +60,8 @@ private:
     void updateBreathingKnob();
     void syncBreathingKnob();
     void showSyncedDelays();
+    void showTempoWithoutHost();
+    double tempoShown() const noexcept;
     void advanceAnimations (double clockMs);
 
     OrrelinAudioProcessor& audioProcessor;
@@ -74,6 +77,7 @@ private:
     juce::TextButton nextPresetButton { ">" };
     // A/B compare: the two sound slots and the copy of the one on show into the other.
     juce::TextButton slotAButton { "A" }, slotBButton { "B" }, copySlotButton;
+    TempoField tempoField { audioProcessor };
     juce::ToggleButton hostSyncButton { "HOST SYNC" };
     juce::ComboBox subdivisionBox;
     std::unique_ptr<ButtonAttachment> hostSyncAttachment;

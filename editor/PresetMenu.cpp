@@ -1,5 +1,7 @@
 #include "editor/PresetMenu.h"
 
+#include "editor/DesktopFolders.h"
+
 namespace orrelin
 {
 namespace
@@ -72,6 +74,23 @@ void AlertWindowDialogs::confirm (const juce::String& title, const juce::String&
           });
 }
 
+void AlertWindowDialogs::showPath (const juce::String& title, const juce::String& message, const juce::String& path)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::InfoIcon, &owner);
+    window->addTextEditor ("path", path);
+    auto* pathBox = window->getTextEditor ("path");
+    pathBox->setReadOnly (true);
+    pathBox->setCaretVisible (true);
+    pathBox->selectAll();
+    window->addButton ("Copy path", acceptedButton);
+    window->addButton ("Close", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    show (std::move (window), [path] (juce::AlertWindow&, int result)
+          {
+              if (result == acceptedButton)
+                  juce::SystemClipboard::copyTextToClipboard (path);
+          });
+}
+
 void AlertWindowDialogs::tell (const juce::String& title, const juce::String& message)
 {
     auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon, &owner);
@@ -82,8 +101,8 @@ void AlertWindowDialogs::tell (const juce::String& title, const juce::String& me
 //==============================================================================
 PresetMenu::PresetMenu (PresetSession& sessionToUse, PresetDialogs& dialogsToUse, int numFactoryPrograms,
                         std::function<juce::String (int)> programName)
-    : session (sessionToUse), dialogs (dialogsToUse), numPrograms (numFactoryPrograms),
-      programNameOf (std::move (programName))
+    : openFolder (openFolderOnDesktop), session (sessionToUse), dialogs (dialogsToUse),
+      numPrograms (numFactoryPrograms), programNameOf (std::move (programName))
 {
 }
 
@@ -155,9 +174,23 @@ void PresetMenu::choose (int itemId)
         case saveAsItem: saveAs(); break;
         case renameItem: renameShown(); break;
         case deleteItem: deleteShown(); break;
-        case showFolderItem: reportFailure ("Cannot show the preset folder", session.revealFolder()); break;
+        case showFolderItem: showFolder(); break;
         default: break;
     }
+}
+
+void PresetMenu::showFolder()
+{
+    const auto& store = session.store();
+    if (const auto created = store.createFolder(); created.failed())
+    {
+        reportFailure ("Cannot show the preset folder", created);
+        return;
+    }
+    if (openFolder (store.folder()))
+        return;
+    dialogs.showPath ("Preset folder", "Your presets are kept in this folder (no program here opens folders):",
+                      store.folder().getFullPathName());
 }
 
 void PresetMenu::reportFailure (const juce::String& title, const juce::Result& result)

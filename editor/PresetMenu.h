@@ -25,6 +25,8 @@ public:
     virtual void confirm (const juce::String& title, const juce::String& message, const juce::String& confirmButton,
                           std::function<void()> onConfirmed) = 0;
     virtual void tell (const juce::String& title, const juce::String& message) = 0;
+    // Shows a path read-only but selectable, so that it can be copied.
+    virtual void showPath (const juce::String& title, const juce::String& message, const juce::String& path) = 0;
 };
 
 // Asynchronous alert windows over the editor. Answers that arrive after this
@@ -40,6 +42,7 @@ public:
     void confirm (const juce::String& title, const juce::String& message, const juce::String& confirmButton,
                   std::function<void()> onConfirmed) override;
     void tell (const juce::String& title, const juce::String& message) override;
+    void showPath (const juce::String& title, const juce::String& message, const juce::String& path) override;
 
 private:
     void show (std::unique_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&, int)> onResult);
@@ -80,6 +83,12 @@ public:
     void saveAs();
     void renameShown();
     void deleteShown();
+    // Opens the preset folder where the desktop can, and shows its path where it cannot.
+    void showFolder();
+
+    // Hands the folder to the desktop, or answers false where it cannot; tests
+    // answer it themselves.
+    std::function<bool (const juce::File&)> openFolder;
 
     static juce::String undoKeyText();
     static juce::String redoKeyText();

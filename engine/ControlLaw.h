@@ -65,11 +65,20 @@ struct TankControls
 };
 
 // With sync on, the first tap lands on half the subdivision and the second on the
-// subdivision, each held to its delay line's length; a tap turned down to this or
-// less stays off.
+// subdivision (the tempo's times), each held to its delay line's length (the synced
+// times); a tap turned down to this or less stays off.
 inline constexpr float syncedTapOffSeconds = 0.001f;
-inline float syncedTap1Seconds (float syncSeconds) noexcept { return std::clamp (syncSeconds / 2.0f, 0.0f, 0.25f); }
-inline float syncedTap2Seconds (float syncSeconds) noexcept { return std::clamp (syncSeconds, 0.0f, 0.5f); }
+inline constexpr float longestTap1Seconds = 0.25f, longestTap2Seconds = 0.5f;
+inline float tempoTap1Seconds (float syncSeconds) noexcept { return syncSeconds / 2.0f; }
+inline float tempoTap2Seconds (float syncSeconds) noexcept { return syncSeconds; }
+inline float syncedTap1Seconds (float syncSeconds) noexcept
+{
+    return std::clamp (tempoTap1Seconds (syncSeconds), 0.0f, longestTap1Seconds);
+}
+inline float syncedTap2Seconds (float syncSeconds) noexcept
+{
+    return std::clamp (tempoTap2Seconds (syncSeconds), 0.0f, longestTap2Seconds);
+}
 
 // One drift generator per destination; the first ten follow the global drift
 // speed, the sync-span drift keeps its own rate.
@@ -231,11 +240,11 @@ inline TankControls ControlLaw::tankControls (const SmoothedControls& knobs, con
     out.delay1Seconds = std::clamp (out.delay1Seconds
                                         + drift (DriftSlot::delay1).next() * block.delay1Amount
                                               * std::max (0.035f, knobs.delay1Seconds / 2.0f),
-                                    0.0f, 0.25f);
+                                    0.0f, longestTap1Seconds);
     out.delay2Seconds = std::clamp (out.delay2Seconds
                                         + drift (DriftSlot::delay2).next() * block.delay2Amount
                                               * std::max (0.06f, knobs.delay2Seconds / 2.0f),
-                                    0.0f, 0.5f);
+                                    0.0f, longestTap2Seconds);
 
     out.feedback = std::clamp (knobs.feedback + drift (DriftSlot::feedback).next() * block.feedbackAmount, 0.0f, 1.2f);
 

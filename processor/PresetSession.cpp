@@ -255,14 +255,6 @@ juce::Result PresetSession::deleteShownPreset()
     return removed;
 }
 
-juce::Result PresetSession::revealFolder() const
-{
-    const auto created = presetStore.createFolder();
-    if (created.wasOk())
-        presetStore.folder().revealToUser();
-    return created;
-}
-
 //==============================================================================
 void PresetSession::undo()
 {

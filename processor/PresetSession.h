@@ -72,7 +72,6 @@ public:
     juce::Result saveUserPreset (const juce::String& typed);
     juce::Result renameShownPreset (const juce::String& typed);
     juce::Result deleteShownPreset();
-    juce::Result revealFolder() const;
 
     bool canUndo() const noexcept { return history().canUndo(); }
     bool canRedo() const noexcept { return history().canRedo(); }

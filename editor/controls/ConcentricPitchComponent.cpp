@@ -107,7 +107,9 @@ std::unique_ptr<ConcentricPitchComponent::SliderAttachment>
         ring.getProperties().set (property.name, property.value);
     ring.setTooltip (tooltip);
     addAndMakeVisible (ring);
-    return std::make_unique<SliderAttachment> (state, paramId, ring);
+    auto attachment = std::make_unique<SliderAttachment> (state, paramId, ring);
+    ring.offerValueMenu (state, paramId);
+    return attachment;
 }
 
 // The pitch halo is drawn around the detune knob, from the outer ring's amount.

@@ -16,8 +16,21 @@ constexpr double pageKeyFactor = 10.0;
 
 void HitTestSlider::mouseDown (const juce::MouseEvent& event)
 {
+    // A right-click opens the value menu and starts no drag, so it sends no gesture.
+    pressOpenedMenu = event.mods.isPopupMenu() && menuParameter != nullptr;
+    if (pressOpenedMenu)
+    {
+        showValueMenu();
+        return;
+    }
     dragPosition = lastMousePosition = event.position;
     juce::Slider::mouseDown (event);
+}
+
+void HitTestSlider::mouseUp (const juce::MouseEvent& event)
+{
+    if (! pressOpenedMenu)
+        juce::Slider::mouseUp (event);
 }
 
 // JUCE's drag sets the value from how far the mouse is from where it went down.
@@ -25,6 +38,8 @@ void HitTestSlider::mouseDown (const juce::MouseEvent& event)
 // knob never jumps when shift is pressed or let go during a drag.
 void HitTestSlider::mouseDrag (const juce::MouseEvent& event)
 {
+    if (pressOpenedMenu)
+        return;
     const auto moved = event.position - lastMousePosition;
     lastMousePosition = event.position;
     dragPosition += event.mods.isShiftDown() ? moved * fineDragFactor : moved;

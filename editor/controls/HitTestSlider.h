@@ -4,6 +4,7 @@
 // complete: that alone is why the editor's header comes in here.
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -53,6 +54,20 @@ public:
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
 
+    void mouseUp (const juce::MouseEvent&) override;
+
+    // The right-click menu: back to the default, type a value, copy and paste it. Its
+    // changes go to the parameter as one gesture each, so undo and the host see them.
+    // Also reads typed and pasted text as readTypedValuesIn does. Call after the attachment.
+    enum ValueMenuItem { resetItem = 1, typeItem, copyItem, pasteItem };
+    void offerValueMenu (juce::AudioProcessorValueTreeState& state, const juce::String& paramId);
+    juce::PopupMenu buildValueMenu();
+    void chooseFromValueMenu (int itemId);
+    // What copy puts on the clipboard ("145.0 ms") and what paste does with a text: text
+    // that reads as no value in the parameter's unit changes nothing.
+    juce::String copiedText();
+    void pasteText (const juce::String& text);
+
     static constexpr float fineDragFactor = 0.1f;
     // The value a key moves to from `value`, or nothing for a key that is not ours.
     std::optional<double> valueAfterKey (const juce::KeyPress&, double value);
@@ -61,6 +76,12 @@ public:
 
 private:
     void repaintWithParent();
+    void showValueMenu();
+    void askForTypedValue();
+    void setThroughParameter (double value);
+
+    juce::RangedAudioParameter* menuParameter = nullptr;
+    bool pressOpenedMenu = false;
 
     // Where the drag would be without shift's slowing: what JUCE's drag is fed.
     juce::Point<float> dragPosition, lastMousePosition;

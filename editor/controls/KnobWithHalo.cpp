@@ -36,8 +36,7 @@ KnobWithHalo::KnobWithHalo (juce::AudioProcessorValueTreeState& state, const juc
 
     addAndMakeVisible (slider);
     attachment = std::make_unique<SliderAttachment> (state, paramId, slider);
-    const auto* parameter = state.getParameter (paramId);
-    slider.readTypedValuesIn (parameter != nullptr ? parameter->getLabel() : juce::String());
+    slider.offerValueMenu (state, paramId);
 }
 
 void KnobWithHalo::attachHalo (juce::AudioProcessorValueTreeState& state, const juce::String& haloParamId,
@@ -55,6 +54,7 @@ void KnobWithHalo::attachHalo (juce::AudioProcessorValueTreeState& state, const 
                                : "Attenurandomizer Halo: Drag outer ring to set stochastic drift (-100% to +100%)");
     addAndMakeVisible (haloSlider);
     haloAttachment = std::make_unique<SliderAttachment> (state, haloParamId, haloSlider);
+    haloSlider.offerValueMenu (state, haloParamId);
 
     haloLabel.setFont (sansFont (11.5f, juce::Font::bold));
     haloLabel.setColour (juce::Label::textColourId, juce::Colour (palette::cyanLight));

@@ -28,6 +28,7 @@ struct EditorProbe
     juce::TextButton& copySlot() { return editor.copySlotButton; }
     PresetMenu& presetMenu() { return editor.presetMenu; }
     juce::ToggleButton& envVca() { return editor.envVcaButton; }
+    TempoField& tempoField() { return editor.tempoField; }
     OrrelinAudioProcessorEditor::KnobWithHalo& breatheKnob() { return *editor.breatheDepthKnob; }
     OrrelinAudioProcessorEditor::SpliceScopeComponent& scope() { return *editor.spliceScope; }
     OrrelinAudioProcessorEditor::ConcentricPitchComponent& pitch() { return *editor.pitchComponent; }

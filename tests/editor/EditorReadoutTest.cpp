@@ -73,7 +73,10 @@ TEST_F (SyncedEditor, DelayBoxesShowTheDelayTheTempoSets)
     const Case cases[] {
         { 120.0, 3.0f, "SYNC 250.0", "SYNC 500.0" }, // a quarter at 120: the taps play 1/8 and 1/4
         { 90.0, 2.0f, "SYNC 166.7", "SYNC 333.3" },
-        { 60.0, 3.0f, "SYNC 250.0", "SYNC 500.0" }, // held to the delay lines' lengths
+        { 60.0, 3.0f, "SYNC 250.0 max", "SYNC 500.0 max" }, // held to the delay lines' lengths
+        { 119.0, 3.0f, "SYNC 250.0 max", "SYNC 500.0 max" }, // a hair past them
+        { 100.0, 2.0f, "SYNC 150.0", "SYNC 300.0" },
+        { 30.0, 2.0f, "SYNC 250.0 max", "SYNC 500.0 max" }, // 1/8 at 30: 500 and 1000 ms asked
         { 500.0, 0.0f, "SYNC 12.5", "SYNC 25.0" },  // a 1/32 at the tempo held to 300
     };
 
@@ -92,6 +95,30 @@ TEST_F (SyncedEditor, DelayBoxesShowTheDelayTheTempoSets)
     playAndShow();
     EXPECT_EQ (box (delay1), "100.0");
     EXPECT_TRUE (delay1.slider.valueBox()->isEditable());
+}
+
+// Where no host gives a tempo, the boxes follow the tempo set in the editor at once,
+// before any audio runs.
+TEST_F (SyncedEditor, WithoutAHostTempoTheBoxesFollowTheTempoSetHere)
+{
+    struct Case
+    {
+        double bpm;
+        const char *first, *second;
+    };
+    const Case cases[] { { 120.0, "SYNC 250.0", "SYNC 500.0" }, { 150.0, "SYNC 200.0", "SYNC 400.0" },
+                         { 90.0, "SYNC 250.0 max", "SYNC 500.0 max" } };
+
+    host.processor.setPlayHead (nullptr);
+    host.setFromHost (ids::masterClockSync, 1.0f);
+    host.setFromHost (ids::syncSubdiv, 3.0f);
+    for (const auto& c : cases)
+    {
+        host.processor.setTempoWithoutHost (c.bpm);
+        editor.timerCallback();
+        EXPECT_EQ (box (delay1), c.first) << c.bpm << " bpm";
+        EXPECT_EQ (box (delay2), c.second) << c.bpm << " bpm";
+    }
 }
 
 TEST_F (SyncedEditor, ATapTurnedDownStaysOffAndShowsItsKnob)

@@ -57,6 +57,9 @@ public:
     }
 
     void tell (const juce::String&, const juce::String& message) override { told.add (message); }
+    void showPath (const juce::String&, const juce::String&, const juce::String& path) override { shownPaths.add (path); }
+
+    juce::StringArray shownPaths;
 
 private:
     template <typename T>
@@ -330,6 +333,39 @@ TEST_F (PresetBar, StepButtonsRunOnIntoTheUserPresets)
     probe.prev().onClick();
     EXPECT_EQ (probe.presetBox().getText(), "Mine");
     EXPECT_EQ (processor.getCurrentProgram(), 0) << "the host's program list is untouched by user presets";
+}
+
+// Where no program of the desktop opens folders, the folder's path is shown instead, and
+// the folder is made so that the path leads somewhere.
+TEST_F (PresetBar, ShowPresetFolderShowsThePathWhereTheDesktopCannotOpenIt)
+{
+    struct Case
+    {
+        bool desktopOpens;
+        int pathsShown;
+    };
+    for (const auto c : { Case { false, 1 }, Case { true, 0 } })
+    {
+        ScriptedDialogs answers;
+        PresetMenu folderMenu { processor.presetSession, answers, processor.getNumPrograms(),
+                                [this] (int index) { return processor.getProgramName (index); } };
+        juce::Array<juce::File> opened;
+        folderMenu.openFolder = [&c, &opened] (const juce::File& folder)
+        {
+            if (c.desktopOpens)
+                opened.add (folder);
+            return c.desktopOpens;
+        };
+        dataHome.presetFolder().deleteRecursively();
+
+        folderMenu.choose (PresetMenu::showFolderItem);
+        ASSERT_EQ (answers.shownPaths.size(), c.pathsShown) << "desktop opens folders: " << c.desktopOpens;
+        if (c.pathsShown > 0)
+            EXPECT_EQ (answers.shownPaths[0], dataHome.presetFolder().getFullPathName());
+        EXPECT_TRUE (dataHome.presetFolder().isDirectory());
+        EXPECT_EQ (opened.size(), c.desktopOpens ? 1 : 0);
+        EXPECT_TRUE (answers.told.isEmpty());
+    }
 }
 
 TEST_F (PresetBar, CtrlZUndoesAKnobDragAndCtrlShiftZOrCtrlYRedoesIt)
