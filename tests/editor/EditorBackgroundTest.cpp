@@ -1,4 +1,5 @@
 #include "editor/EditorBackground.h"
+#include "editor/EditorLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +46,18 @@ TEST (EditorBackground, FramesTitleAndGapsAreWhereTheyBelong)
     EXPECT_TRUE (near (image.getPixelAt (258, 150), Colour (0xff050308))) << "readout box";
 }
 
-// The legend needs the plate left of HOST SYNC: from some width on it is drawn at every
-// width, below that at none, and it is drawn at the default width.
-TEST (EditorBackground, LegendAppearsFromOneWidthOnAndAtTheDefaultWidth)
+// The legend needs the plate between the A/B buttons and HOST SYNC: from some width on
+// it is drawn at every width, below that at none.
+TEST (EditorBackground, LegendAppearsFromOneWidthOn)
 {
     const auto ringShows = [] (int width)
-    { return near (paintBackground (width, 580).getPixelAt (595, 33), Colour (0xff0891b2)); };
+    {
+        const int ringLeft = EditorLayout::slotGroupRight + 10;
+        return near (paintBackground (width, 580).getPixelAt (ringLeft, 33), Colour (0xff0891b2));
+    };
     EXPECT_FALSE (ringShows (1020));
-    EXPECT_FALSE (ringShows (1151)) << "its text would run under HOST SYNC";
-    EXPECT_TRUE (ringShows (1280));
+    EXPECT_FALSE (ringShows (1280)) << "its text would run under HOST SYNC";
+    EXPECT_TRUE (ringShows (1440));
     EXPECT_TRUE (ringShows (1920));
 
     int switches = 0;

@@ -278,8 +278,9 @@ TEST (EditorSweep, TheLegendNeverReachesHostSync)
         EXPECT_TRUE (clear) << "legend drawn under HOST SYNC at width " << width;
         if (! clear)
             break;
-        widthsWithLegend += containsColour (plate.getClippedImage ({ 621, 14, 40, 17 }), 0xff22d3ee, 40);
+        widthsWithLegend += containsColour (plate.getClippedImage ({ EditorLayout::slotGroupRight + 36, 14, 40, 17 }),
+                                            0xff22d3ee, 40);
     }
-    EXPECT_GT (widthsWithLegend, 600) << "the legend still shows on most widths";
+    EXPECT_GT (widthsWithLegend, 450) << "the legend still shows on the wider half";
 }
 } // namespace
