@@ -92,3 +92,10 @@ function(orrelin_link_product target)
         $<TARGET_PROPERTY:Orrelin,COMPILE_DEFINITIONS>)
     target_link_libraries(${target} PRIVATE Orrelin PkgConfig::ORRELIN_SYSTEM_CODECS)
 endfunction()
+
+# The standalone app is our own small application class around JUCE's window, for
+# the Zoom submenu in its Options menu (standalone/OrrelinStandaloneApp.cpp).
+target_sources(Orrelin_Standalone PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/standalone/OrrelinStandaloneApp.cpp")
+target_compile_definitions(Orrelin_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/standalone/OrrelinStandaloneApp.cpp"
+    PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")

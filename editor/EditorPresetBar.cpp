@@ -123,18 +123,19 @@ juce::Point<int> OrrelinAudioProcessorEditor::openingSize() const
 {
     const auto remembered = audioProcessor.getEditorSize();
     if (! remembered.has_value())
-        return { editorSize::defaultWidth, editorSize::defaultHeight };
-    return { juce::jlimit (editorSize::minimumWidth, editorSize::maximumWidth, remembered->x),
-             juce::jlimit (editorSize::minimumHeight, editorSize::maximumHeight, remembered->y) };
+        return zoom.wholeSteps ({ editorSize::defaultWidth, editorSize::defaultHeight });
+    return zoom.wholeSteps ({ juce::jlimit (editorSize::minimumWidth, editorSize::maximumWidth, remembered->x),
+                              juce::jlimit (editorSize::minimumHeight, editorSize::maximumHeight, remembered->y) });
 }
 
+// The panel's size is kept, not the editor's: a session reopens as large at any zoom.
 // Only a size other than the one the editor opened at is news: a host that
 // merely confirms the size adds nothing to the state.
 void OrrelinAudioProcessorEditor::rememberSize()
 {
     if (! isOpen)
         return;
-    const juce::Point<int> size (getWidth(), getHeight());
+    const auto size = panelSize();
     if (size != sizeAtOpening || audioProcessor.getEditorSize().has_value())
         audioProcessor.setEditorSize (size);
 }

@@ -171,10 +171,12 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
     setUpKeyboardFocus();
     advanceAnimations (juce::Time::getMillisecondCounterHiRes());
 
+    zoom = { audioProcessor.getZoomPercent() };
+    zoomedLimits.setZoom (zoom);
+    setConstrainer (&zoomedLimits);
     setResizable (true, true);
-    setResizeLimits (editorSize::minimumWidth, editorSize::minimumHeight, editorSize::maximumWidth, editorSize::maximumHeight);
     sizeAtOpening = openingSize();
-    setSize (sizeAtOpening.x, sizeAtOpening.y);
+    setSize (zoom.editorLength (sizeAtOpening.x), zoom.editorLength (sizeAtOpening.y));
     isOpen = true;
     startTimer (33);
 }
@@ -182,6 +184,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
 OrrelinAudioProcessorEditor::~OrrelinAudioProcessorEditor()
 {
     stopTimer();
+    setConstrainer (nullptr);
     setLookAndFeel (nullptr);
 }
 
@@ -279,8 +282,10 @@ void OrrelinAudioProcessorEditor::showTempoWithoutHost()
 void OrrelinAudioProcessorEditor::resized()
 {
     rememberSize();
-    panel.setBounds (getLocalBounds());
-    const auto l = EditorLayout::forSize (getWidth(), getHeight());
+    const auto size = panelSize();
+    panel.setBounds (0, 0, size.x, size.y);
+    panel.setTransform (zoom.transform());
+    const auto l = EditorLayout::forSize (size.x, size.y);
 
     const std::pair<juce::Component*, juce::Rectangle<int>> placements[] {
         { &prevPresetButton, l.prevPreset }, { &presetBox, l.presetBox }, { &nextPresetButton, l.nextPreset },
@@ -327,6 +332,7 @@ void OrrelinAudioProcessorEditor::timerCallback()
                                    read (telemetry.headGainB), read (telemetry.spliceSpanMs), read (telemetry.spliceWindowMs));
 
     advanceAnimations (juce::Time::getMillisecondCounterHiRes());
+    followZoom();
     syncPresetBox();
     syncBreathingKnob();
     showTempoWithoutHost();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorZoom.h"
 #include "editor/FrontPanel.h"
 #include "editor/PresetMenu.h"
 #include "editor/ScreenFit.h"
@@ -32,6 +33,7 @@ public:
     void timerCallback() override;
     bool keyPressed (const juce::KeyPress& key) override; // undo and redo
     void parentHierarchyChanged() override;
+    void mouseDown (const juce::MouseEvent& event) override; // the zoom menu, on the bare panel
 
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -52,6 +54,9 @@ private:
     void rememberSize();
     void setUpKeyboardFocus();
     juce::Point<int> openingSize() const;
+    juce::Point<int> panelSize() const;
+    void followZoom();
+    void showZoomMenu();
     void addKnob (KnobPointer OrrelinAudioProcessorEditor::*member);
     void addToggle (juce::ToggleButton& button, const juce::String& tooltip, const char* paramId,
                     std::unique_ptr<ButtonAttachment>& attachment);
@@ -109,6 +114,9 @@ private:
     std::unique_ptr<ButtonAttachment> breatheOnAttachment;
 
     std::int32_t displayDriftSpeedIndex = 1;
+    // The zoom the panel is shown at; it follows the processor's, whoever sets that.
+    EditorZoom zoom;
+    ZoomedLimits zoomedLimits;
     ScreenFit screenFit { *this };
 
     AlertWindowDialogs presetDialogs { *this };
@@ -129,8 +137,8 @@ private:
 
     ParameterChangeWatcher parameterWatcher { audioProcessor, [this] { syncPresetBox(); } };
 
-    // The size the editor opened at; a size the musician gives it differs from it
-    // and is kept with the processor's state.
+    // The panel's size when the editor opened; a size the musician gives it differs from
+    // it and is kept with the processor's state, whatever the zoom.
     juce::Point<int> sizeAtOpening;
     bool isOpen = false;
 

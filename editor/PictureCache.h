@@ -30,6 +30,9 @@ public:
 
     bool isOverBackdrop() const noexcept { return overBackdrop; }
 
+    // The kept picture's size in device pixels; empty while none is kept.
+    juce::Rectangle<int> getPictureBounds() const { return picture.getBounds(); }
+
     // The backdrop is drawn again, and the whole picture over it, at the next paint.
     void invalidateBackdrop();
 

@@ -24,6 +24,12 @@ void ScreenFit::windowChanged()
     fit();
 }
 
+void ScreenFit::limitsChanged()
+{
+    largestSize.reset();
+    fit();
+}
+
 // A move may bring the window to another screen; a resize may show or hide what it has
 // around the editor.
 void ScreenFit::componentMovedOrResized (juce::Component&, bool, bool)
@@ -63,7 +69,11 @@ void ScreenFit::fit()
                                       (int) ((float) (display->userArea.getWidth() - aroundWidth) / scale));
     const auto tallest = juce::jlimit (constrainer->getMinimumHeight(), largestSize->y,
                                        (int) ((float) (display->userArea.getHeight() - aroundHeight) / scale));
+    // Set on the constrainer itself: the editor's setResizeLimits() would refuse one of its own.
     if (widest != constrainer->getMaximumWidth() || tallest != constrainer->getMaximumHeight())
-        editor.setResizeLimits (constrainer->getMinimumWidth(), constrainer->getMinimumHeight(), widest, tallest);
+    {
+        constrainer->setSizeLimits (constrainer->getMinimumWidth(), constrainer->getMinimumHeight(), widest, tallest);
+        editor.setBoundsConstrained (editor.getBounds());
+    }
 }
 } // namespace orrelin

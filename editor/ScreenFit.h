@@ -19,6 +19,9 @@ public:
     // The editor joined or left a window: follow the new one.
     void windowChanged();
 
+    // The editor set new limits of its own (a new zoom): they are its largest size now.
+    void limitsChanged();
+
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentBeingDeleted (juce::Component&) override;
