@@ -361,7 +361,9 @@ TEST_F (PresetBar, ShowPresetFolderShowsThePathWhereTheDesktopCannotOpenIt)
         folderMenu.choose (PresetMenu::showFolderItem);
         ASSERT_EQ (answers.shownPaths.size(), c.pathsShown) << "desktop opens folders: " << c.desktopOpens;
         if (c.pathsShown > 0)
+        {
             EXPECT_EQ (answers.shownPaths[0], dataHome.presetFolder().getFullPathName());
+        }
         EXPECT_TRUE (dataHome.presetFolder().isDirectory());
         EXPECT_EQ (opened.size(), c.desktopOpens ? 1 : 0);
         EXPECT_TRUE (answers.told.isEmpty());

@@ -44,7 +44,9 @@ TEST (TapTempo, AveragesTheLastFourIntervalsAndStartsAgainAfterAPause)
             last = taps.tap (ms);
         ASSERT_EQ (last.has_value(), c.bpm.has_value()) << c.what;
         if (c.bpm.has_value())
+        {
             EXPECT_NEAR (*last, *c.bpm, 1e-9) << c.what;
+        }
     }
 }
 
