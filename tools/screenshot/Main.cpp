@@ -1,6 +1,6 @@
-// orrelin-screenshot: paints the editor without a display into PNG files, after
-// a few seconds of signal so that the meters, readouts and splice monitor show
-// life. Usage: orrelin-screenshot OUTPUT_DIR
+// orrelin-screenshot: paints the editor without a display into PNG files, at four
+// sizes and once at 150 % zoom, after a few seconds of signal so that the meters,
+// readouts and splice monitor show life. Usage: orrelin-screenshot OUTPUT_DIR
 // With --preset-menu FILE it paints the top of the editor with the preset box's
 // menu open below it into FILE (orrelin-screenshot --preset-menu docs/preset-menu.png).
 #include "editor/OrrelinAudioProcessorEditor.h"
@@ -192,19 +192,25 @@ int main (int argc, char* argv[])
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     auto& timer = dynamic_cast<juce::Timer&> (*editor);
 
+    auto& orrelinProcessor = dynamic_cast<orrelin::OrrelinAudioProcessor&> (*processor);
+
+    // Sizes are the editor's own, before its zoom.
     const struct
     {
-        int width, height;
+        int width, height, zoomPercent;
         const char* name;
-    } shots[] { { 1280, 580, "editor.png" },
-                { 1020, 500, "editor-minimum.png" },
-                { 1100, 540, "editor-middle.png" },
-                { 1920, 960, "editor-maximum.png" } };
+    } shots[] { { 1280, 580, 100, "editor.png" },
+                { 1020, 500, 100, "editor-minimum.png" },
+                { 1100, 540, 100, "editor-middle.png" },
+                { 1920, 960, 100, "editor-maximum.png" },
+                { 1280, 580, 150, "editor-zoom-150.png" } };
 
     for (const auto& shot : shots)
     {
         runSignal (*processor, 3.0);
-        editor->setSize (shot.width, shot.height);
+        orrelinProcessor.setZoomPercent (shot.zoomPercent);
+        timer.timerCallback(); // the editor takes up the zoom once a frame
+        editor->setSize (shot.width * shot.zoomPercent / 100, shot.height * shot.zoomPercent / 100);
         timer.timerCallback();
         const auto file = folder.getChildFile (shot.name);
         if (! writePng (*editor, file))
