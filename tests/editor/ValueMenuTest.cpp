@@ -135,17 +135,6 @@ TEST_F (ValueMenu, PasteReadsTextInTheKnobsUnitAndIgnoresTheRest)
     }
 }
 
-// A knob is typed into in its own value box; a box the tempo rules cannot take text,
-// so that knob, like the rings, asks in a window instead.
-TEST_F (ValueMenu, TypeAValueOpensTheKnobsOwnBox)
-{
-    auto& delay1 = EditorProbe (editor).knobs()[10]->slider;
-    delay1.chooseFromValueMenu (Slider::typeItem);
-    ASSERT_NE (delay1.valueBox(), nullptr);
-    EXPECT_TRUE (delay1.valueBox()->isBeingEdited());
-
-    delay1.valueBox()->getCurrentTextEditor()->setText ("150 ms", false);
-    delay1.valueBox()->hideEditor (false);
-    EXPECT_NEAR (host.plainValue (ids::delay1Ms), 150.0f, 1e-3f);
-}
+// "Type a value" opening a knob's own box is tested in a real window
+// (tests/window), since the box takes the keyboard.
 } // namespace

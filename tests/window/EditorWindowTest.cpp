@@ -6,6 +6,8 @@
 #include "editor/EditorProbe.h"
 #include "editor/OrrelinAudioProcessorEditor.h"
 #include "editor/PictureCache.h"
+#include "editor/controls/KnobWithHalo.h"
+#include "engine/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -112,5 +114,19 @@ TEST_F (EditorWindow, AtDoubleZoomFitsTheScreenSharpAndPressable)
     const auto centre = editor.getLocalPoint (&knob, knob.getLocalBounds().getCentre());
     auto* hit = editor.getComponentAt (centre);
     EXPECT_TRUE (hit == &knob || knob.isParentOf (hit)) << "at " << centre.toString();
+}
+// "Type a value" in a knob's right-click menu opens the knob's own value box, which
+// takes the keyboard: that needs the editor on a screen.
+TEST_F (EditorWindow, TypeAValueOpensTheKnobsOwnBox)
+{
+    EditorInWindow shown (100);
+    auto& delay1 = EditorProbe (shown.editor).knobs()[10]->slider;
+    delay1.chooseFromValueMenu (OrrelinAudioProcessorEditor::HitTestSlider::typeItem);
+    ASSERT_NE (delay1.valueBox(), nullptr);
+    EXPECT_TRUE (delay1.valueBox()->isBeingEdited());
+
+    delay1.valueBox()->getCurrentTextEditor()->setText ("150 ms", false);
+    delay1.valueBox()->hideEditor (false);
+    EXPECT_NEAR (shown.processor.apvts.getRawParameterValue (ids::delay1Ms)->load(), 150.0f, 1e-3f);
 }
 } // namespace
