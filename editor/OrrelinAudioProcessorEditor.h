@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FocusReturn.h"
 #include "editor/FrontPanel.h"
 #include "editor/PresetMenu.h"
 #include "editor/ScreenFit.h"
@@ -103,6 +104,7 @@ private:
     ScreenFit screenFit { *this };
 
     AlertWindowDialogs presetDialogs { *this };
+    FocusReturn focusReturn { *this };
     PresetMenu presetMenu;
 
     // What the preset box last showed: the box is set again only when this moves,
