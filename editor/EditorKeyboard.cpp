@@ -3,6 +3,7 @@
 
 #include "editor/OrrelinAudioProcessorEditor.h"
 
+#include "editor/ControlKeys.h"
 #include "editor/controls/HitTestSlider.h"
 
 namespace orrelin
@@ -26,13 +27,19 @@ bool OrrelinAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 // Tab follows the order the controls were built in, which is section by section,
 // top to bottom. Within a control its sliders go front to back: a knob before its
-// halo ring, and the pitch rings from the centre outwards.
+// halo ring, and the pitch rings from the centre outwards. Space works the buttons
+// and drop-downs among them.
 void OrrelinAudioProcessorEditor::setUpKeyboardFocus()
 {
+    // Tab goes round the controls and stays in the editor. The editor itself, which
+    // takes the keys on a click on the bare panel, shows nothing and is no stop.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
     int order = 0;
     for (auto* control : panel.getChildren())
     {
         control->setExplicitFocusOrder (++order);
+        answerSpaceKey (*control);
 
         int inner = 0;
         const auto& parts = control->getChildren();

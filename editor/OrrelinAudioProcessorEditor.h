@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorZoom.h"
+#include "editor/FocusReturn.h"
 #include "editor/FrontPanel.h"
 #include "editor/PresetMenu.h"
 #include "editor/ScreenFit.h"
@@ -120,6 +121,7 @@ private:
     ScreenFit screenFit { *this };
 
     AlertWindowDialogs presetDialogs { *this };
+    FocusReturn focusReturn { *this };
     PresetMenu presetMenu;
 
     // What the preset box last showed: the box is set again only when this moves,

@@ -28,7 +28,20 @@ AlertWindowDialogs::~AlertWindowDialogs()
     *alive = false;
     for (auto& window : openWindows)
         if (window != nullptr)
+        {
+            // The window is deleted later, perhaps after the editor's look-and-feel.
+            window->setLookAndFeel (nullptr);
             window->exitModalState (0);
+        }
+}
+
+std::unique_ptr<juce::AlertWindow> AlertWindowDialogs::makeWindow (const juce::String& title, const juce::String& message,
+                                                                   juce::MessageBoxIconType icon)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, message, icon, &owner);
+    // Before anything is added: the buttons and the field take their sizes and fonts from it.
+    window->setLookAndFeel (&owner.getLookAndFeel());
+    return window;
 }
 
 void AlertWindowDialogs::show (std::unique_ptr<juce::AlertWindow> window,
@@ -36,12 +49,18 @@ void AlertWindowDialogs::show (std::unique_ptr<juce::AlertWindow> window,
 {
     auto* shown = window.release();
     openWindows.emplace_back (shown);
-    // The window is deleted after the callback, which therefore may still read its fields.
+    // The window takes the keyboard, for its first control in focus order. It is deleted
+    // after the callback, which therefore may still read its fields. The editor takes
+    // the keyboard back first, so that the undo keys work at once and a
+    // dialog that the answer opens can take it in turn.
     shown->enterModalState (true,
-                            juce::ModalCallbackFunction::create ([shown, onResult = std::move (onResult), stillAlive = alive] (int result)
+                            juce::ModalCallbackFunction::create ([shown, home = &owner, onResult = std::move (onResult),
+                                                                  stillAlive = alive] (int result)
                                                                  {
-                                                                     if (*stillAlive)
-                                                                         onResult (*shown, result);
+                                                                     if (! *stillAlive)
+                                                                         return;
+                                                                     home->grabKeyboardFocus();
+                                                                     onResult (*shown, result);
                                                                  }),
                             true);
 }
@@ -50,8 +69,11 @@ void AlertWindowDialogs::askForName (const juce::String& title, const juce::Stri
                                      const juce::String& initialName, const juce::String& confirmButton,
                                      std::function<void (const juce::String&)> onName)
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, &owner);
+    auto window = makeWindow (title, message, juce::MessageBoxIconType::NoIcon);
     window->addTextEditor ("name", initialName);
+    // JUCE puts the buttons first in the window's focus order, so the keys would go to
+    // the first one; given the same place, the field above them comes first.
+    window->getTextEditor ("name")->setExplicitFocusOrder (1);
     window->addButton (confirmButton, acceptedButton, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     show (std::move (window), [onName = std::move (onName)] (juce::AlertWindow& answered, int result)
@@ -64,7 +86,7 @@ void AlertWindowDialogs::askForName (const juce::String& title, const juce::Stri
 void AlertWindowDialogs::confirm (const juce::String& title, const juce::String& message,
                                   const juce::String& confirmButton, std::function<void()> onConfirmed)
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::QuestionIcon, &owner);
+    auto window = makeWindow (title, message, juce::MessageBoxIconType::QuestionIcon);
     window->addButton (confirmButton, acceptedButton, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     show (std::move (window), [onConfirmed = std::move (onConfirmed)] (juce::AlertWindow&, int result)
@@ -76,11 +98,12 @@ void AlertWindowDialogs::confirm (const juce::String& title, const juce::String&
 
 void AlertWindowDialogs::showPath (const juce::String& title, const juce::String& message, const juce::String& path)
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::InfoIcon, &owner);
+    auto window = makeWindow (title, message, juce::MessageBoxIconType::InfoIcon);
     window->addTextEditor ("path", path);
     auto* pathBox = window->getTextEditor ("path");
     pathBox->setReadOnly (true);
     pathBox->setCaretVisible (true);
+    pathBox->setExplicitFocusOrder (1);
     pathBox->selectAll();
     window->addButton ("Copy path", acceptedButton);
     window->addButton ("Close", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
@@ -91,11 +114,15 @@ void AlertWindowDialogs::showPath (const juce::String& title, const juce::String
           });
 }
 
-void AlertWindowDialogs::tell (const juce::String& title, const juce::String& message)
+void AlertWindowDialogs::tell (const juce::String& title, const juce::String& message, std::function<void()> onDismissed)
 {
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon, &owner);
+    auto window = makeWindow (title, message, juce::MessageBoxIconType::WarningIcon);
     window->addButton ("OK", acceptedButton, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-    show (std::move (window), [] (juce::AlertWindow&, int) {});
+    show (std::move (window), [onDismissed = std::move (onDismissed)] (juce::AlertWindow&, int)
+          {
+              if (onDismissed != nullptr)
+                  onDismissed();
+          });
 }
 
 //==============================================================================
@@ -193,22 +220,27 @@ void PresetMenu::showFolder()
                       store.folder().getFullPathName());
 }
 
-void PresetMenu::reportFailure (const juce::String& title, const juce::Result& result)
+void PresetMenu::reportFailure (const juce::String& title, const juce::Result& result, std::function<void()> tryAgain)
 {
     if (result.failed())
-        dialogs.tell (title, result.getErrorMessage());
+        dialogs.tell (title, result.getErrorMessage(), std::move (tryAgain));
 }
 
 void PresetMenu::saveAs()
 {
-    const auto suggestion = session.isUserPresetShown() ? session.shownName() : juce::String();
+    askSaveName (session.isUserPresetShown() ? session.shownName() : juce::String());
+}
+
+// A name that is refused brings the dialog back with the name as typed, to be mended.
+void PresetMenu::askSaveName (const juce::String& suggestion)
+{
     dialogs.askForName ("Save preset", "A name for the sound as it is now:", suggestion, "Save",
                         [this] (const juce::String& typed)
                         {
                             const auto check = session.checkNewName (typed);
                             if (check.validity.failed())
                             {
-                                reportFailure ("Cannot save the preset", check.validity);
+                                reportFailure ("Cannot save the preset", check.validity, [this, typed] { askSaveName (typed); });
                                 return;
                             }
                             if (check.replaces.isEmpty())
@@ -229,12 +261,18 @@ void PresetMenu::saveUnder (const juce::String& typedName)
 
 void PresetMenu::renameShown()
 {
-    if (! session.isUserPresetShown())
-        return;
-    dialogs.askForName ("Rename preset", "A new name for " + session.shownName().quoted() + ":", session.shownName(),
-                        "Rename",
+    if (session.isUserPresetShown())
+        askNewName (session.shownName());
+}
+
+void PresetMenu::askNewName (const juce::String& suggestion)
+{
+    dialogs.askForName ("Rename preset", "A new name for " + session.shownName().quoted() + ":", suggestion, "Rename",
                         [this] (const juce::String& typed)
-                        { reportFailure ("Cannot rename the preset", session.renameShownPreset (typed)); });
+                        {
+                            reportFailure ("Cannot rename the preset", session.renameShownPreset (typed),
+                                           [this, typed] { askNewName (typed); });
+                        });
 }
 
 void PresetMenu::deleteShown()

@@ -24,13 +24,16 @@ public:
     // `onConfirmed` runs only when the musician agrees.
     virtual void confirm (const juce::String& title, const juce::String& message, const juce::String& confirmButton,
                           std::function<void()> onConfirmed) = 0;
-    virtual void tell (const juce::String& title, const juce::String& message) = 0;
+    // `onDismissed`, when given, runs once the musician has read the message.
+    virtual void tell (const juce::String& title, const juce::String& message, std::function<void()> onDismissed) = 0;
     // Shows a path read-only but selectable, so that it can be copied.
     virtual void showPath (const juce::String& title, const juce::String& message, const juce::String& path) = 0;
 };
 
-// Asynchronous alert windows over the editor. Answers that arrive after this
-// object is gone are dropped, and its open windows close with it.
+// Asynchronous alert windows over the editor, drawn with its look-and-feel. A name
+// dialog opens with the keyboard in its field; when any of them closes, the keyboard
+// goes back to the editor. Answers that arrive after this object is gone are
+// dropped, and its open windows close with it.
 class AlertWindowDialogs : public PresetDialogs
 {
 public:
@@ -41,10 +44,12 @@ public:
                      const juce::String& confirmButton, std::function<void (const juce::String&)> onName) override;
     void confirm (const juce::String& title, const juce::String& message, const juce::String& confirmButton,
                   std::function<void()> onConfirmed) override;
-    void tell (const juce::String& title, const juce::String& message) override;
+    void tell (const juce::String& title, const juce::String& message, std::function<void()> onDismissed) override;
     void showPath (const juce::String& title, const juce::String& message, const juce::String& path) override;
 
 private:
+    std::unique_ptr<juce::AlertWindow> makeWindow (const juce::String& title, const juce::String& message,
+                                                   juce::MessageBoxIconType icon);
     void show (std::unique_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&, int)> onResult);
 
     juce::Component& owner;
@@ -94,7 +99,10 @@ public:
     static juce::String redoKeyText();
 
 private:
-    void reportFailure (const juce::String& title, const juce::Result& result);
+    // A failure is told; `tryAgain`, when given, runs once the musician has read it.
+    void reportFailure (const juce::String& title, const juce::Result& result, std::function<void()> tryAgain = {});
+    void askSaveName (const juce::String& suggestion);
+    void askNewName (const juce::String& suggestion);
     void saveUnder (const juce::String& typedName);
 
     PresetSession& session;

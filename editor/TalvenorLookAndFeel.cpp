@@ -2,6 +2,7 @@
 
 #include "editor/BackdropPart.h"
 #include "editor/DialGeometry.h"
+#include "editor/FocusMark.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "editor/SliderKeys.h"
@@ -324,6 +325,16 @@ TalvenorLookAndFeel::TalvenorLookAndFeel()
         { juce::TextButton::buttonOnColourId, 0xff2d1f45 },
         { juce::TextButton::textColourOffId, palette::controlText },
         { juce::TextButton::textColourOnId, palette::white },
+        { juce::AlertWindow::backgroundColourId, palette::panelFill },
+        { juce::AlertWindow::textColourId, palette::lilacWhite },
+        { juce::AlertWindow::outlineColourId, palette::violetDeep },
+        { juce::TextEditor::backgroundColourId, palette::fieldFill },
+        { juce::TextEditor::textColourId, palette::snow },
+        { juce::TextEditor::highlightColourId, palette::violetDeep },
+        { juce::TextEditor::highlightedTextColourId, palette::white },
+        { juce::TextEditor::outlineColourId, palette::outline },
+        { juce::TextEditor::focusedOutlineColourId, palette::cyanLight },
+        { juce::CaretComponent::caretColourId, palette::cyanLight },
     };
 
     for (const auto& [colourId, argb] : colourOfId)
@@ -381,6 +392,8 @@ void TalvenorLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
         border = border.brighter (0.35f);
     g.setColour (border);
     g.drawRoundedRectangle (frame, 5.0f, on ? 1.6f : 1.4f);
+    if (button.hasKeyboardFocus (false))
+        drawFocusMark (g, button.getLocalBounds().toFloat(), 6.0f);
 
     drawToggleIndicator (g, on, bh * 0.5f + 2.0f - 5.5f);
 

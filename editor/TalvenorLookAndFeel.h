@@ -56,6 +56,25 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
+    // Buttons and drop-downs draw the focus mark while they have the keyboard focus
+    // (TalvenorFocusAndDialogs.cpp, as are the dialogs below).
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+
+    // The preset dialogs and alert windows: the panel's colours and fonts, and the icon
+    // drawn whole inside the window.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
+    // The square the alert window's icon fills, in the window's own coordinates.
+    static juce::Rectangle<float> alertIconArea (juce::Rectangle<int> windowBounds, int buttonHeight);
+
 protected:
     // Whether a slider draws in its hover colours: the mouse is over it or dragging it.
     virtual bool isHovered (const juce::Slider& slider) const;

@@ -1,5 +1,6 @@
 #include "editor/controls/CrossFeedbackWidget.h"
 
+#include "editor/FocusMark.h"
 #include "editor/Fonts.h"
 #include "editor/FrontPanel.h"
 #include "editor/Palette.h"
@@ -83,6 +84,7 @@ CrossFeedbackWidget::CrossFeedbackWidget (juce::AudioProcessorValueTreeState& st
     routingToggle.setVisible (false);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, paramId, routingToggle);
     routingToggle.onClick = [this] { repaint(); };
+    setWantsKeyboardFocus (true);
 
     setTooltip ("Stereo Feedback Routing: Parallel (=) keeps left/right echoes separate. Cross (X) bounces "
                 "repeats back and forth in ping-pong stereo.");
@@ -151,10 +153,36 @@ void CrossFeedbackWidget::mouseDown (const juce::MouseEvent& event)
     else
         return;
 
-    if (routingToggle.getToggleState() == wantCross)
+    chooseRouting (wantCross);
+}
+
+void CrossFeedbackWidget::chooseRouting (bool cross)
+{
+    if (routingToggle.getToggleState() == cross)
         return;
 
-    routingToggle.setToggleState (wantCross, juce::sendNotificationSync);
+    routingToggle.setToggleState (cross, juce::sendNotificationSync);
+    repaint();
+}
+
+bool CrossFeedbackWidget::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::leftKey) || key.isKeyCode (juce::KeyPress::rightKey))
+        chooseRouting (key.isKeyCode (juce::KeyPress::rightKey));
+    else if (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey))
+        chooseRouting (! routingToggle.getToggleState());
+    else
+        return false;
+    return true;
+}
+
+void CrossFeedbackWidget::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void CrossFeedbackWidget::focusLost (FocusChangeType)
+{
     repaint();
 }
 
@@ -186,6 +214,10 @@ void CrossFeedbackWidget::paint (juce::Graphics& g)
     const auto pulse = pulseAt (frameClockMs);
     drawRoutingBox (g, parallelBox, ! cross, hoverParallel, Glyph::equals, pulse);
     drawRoutingBox (g, crossBox, cross, hoverCross, Glyph::cross, pulse);
+
+    // Round both boxes, clear of the chosen one's widest glow.
+    if (hasKeyboardFocus (false))
+        drawFocusMark (g, parallelBox.getUnion (crossBox).expanded (widestGlow + 3.0f), 9.0f);
 }
 
 void CrossFeedbackWidget::drawRoutingBox (juce::Graphics& g, juce::Rectangle<float> box, bool active, bool hover,

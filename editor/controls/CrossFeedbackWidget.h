@@ -29,6 +29,10 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    // With the keyboard focus: Left and Right choose a box, Space and Return switch.
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
     void paint (juce::Graphics&) override;
     void paintBackdropPart (juce::Graphics&) override; // the caption and the panel
     void resized() override;
@@ -40,6 +44,7 @@ private:
         cross
     };
 
+    void chooseRouting (bool cross);
     void drawRoutingBox (juce::Graphics&, juce::Rectangle<float> box, bool active, bool hover,
                          Glyph glyph, float pulse) const;
 

@@ -56,7 +56,12 @@ public:
             onConfirmed();
     }
 
-    void tell (const juce::String&, const juce::String& message) override { told.add (message); }
+    void tell (const juce::String&, const juce::String& message, std::function<void()> onDismissed) override
+    {
+        told.add (message);
+        if (onDismissed != nullptr)
+            onDismissed();
+    }
     void showPath (const juce::String&, const juce::String&, const juce::String& path) override { shownPaths.add (path); }
 
     juce::StringArray shownPaths;
