@@ -71,12 +71,18 @@ void AlertWindowDialogs::askForName (const juce::String& title, const juce::Stri
 {
     auto window = makeWindow (title, message, juce::MessageBoxIconType::NoIcon);
     window->addTextEditor ("name", initialName);
+    auto* field = window->getTextEditor ("name");
     // JUCE puts the buttons first in the window's focus order, so the keys would go to
     // the first one; given the same place, the field above them comes first.
-    window->getTextEditor ("name")->setExplicitFocusOrder (1);
+    field->setExplicitFocusOrder (1);
+    // Filling the field queues a change of its value; a field whose value no one else
+    // holds takes that queued, offered name back when it arrives, over whatever was
+    // typed in the meantime. Held here, the value follows the typing instead.
+    auto typedName = std::make_shared<juce::Value>();
+    typedName->referTo (field->getTextValue());
     window->addButton (confirmButton, acceptedButton, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    show (std::move (window), [onName = std::move (onName)] (juce::AlertWindow& answered, int result)
+    show (std::move (window), [onName = std::move (onName), typedName] (juce::AlertWindow& answered, int result)
           {
               if (result == acceptedButton)
                   onName (answered.getTextEditorContents ("name"));

@@ -24,6 +24,8 @@ struct StillEditor : EditorInWindow
         probe.advanceAnimations (0.0);
         for (const auto& placed : probe.placedControls())
             byName[placed.name] = placed.control;
+        // Shown here because no host gives a tempo.
+        byName["tempo"] = &probe.tempoField();
     }
 
     juce::Component& control (const std::string& name) { return *byName.at (name); }
@@ -86,12 +88,13 @@ TEST (KeyboardFocus, TabVisitsTheControlsSectionBySectionAndEveryStopShowsIt)
 
     // Round from OUTPUT LEVEL (its value box first) and back, within the editor; the
     // disabled FB BREATHE, the caption and the splice monitor take no focus.
-    const juce::StringArray expected { "OUTPUT LEVEL", "routing", "ENV- VCA", "<", "preset box", ">", "HOST SYNC",
-                                       "subdivision", "INPUT TRIM", "DRIVE", "saturation", "AUTO-GAIN", "pitch",
-                                       "SPLICE SPAN", "SPLICE WINDOW", "SEMITONE SNAP", "STEREO SPREAD", "CUBIC DAC",
-                                       "LC DRIFT", "ENVF SENS", "FM RATE", "FM DEPTH", "ENVF -> PITCH", "ENVF -> MOD",
-                                       "mod destination", "envelope speed", "halo speed", "DELAY 1", "DELAY 2",
-                                       "DRY / WET", "FEEDBACK", "FB DAMP" };
+    const juce::StringArray expected { "OUTPUT LEVEL", "routing", "ENV- VCA", "<", "preset box", ">", "A", "B",
+                                       "copy slot", "tempo", "HOST SYNC", "subdivision", "INPUT TRIM", "DRIVE",
+                                       "saturation", "AUTO-GAIN", "pitch", "SPLICE SPAN", "SPLICE WINDOW",
+                                       "SEMITONE SNAP", "STEREO SPREAD", "CUBIC DAC", "LC DRIFT", "ENVF SENS",
+                                       "FM RATE", "FM DEPTH", "ENVF -> PITCH", "ENVF -> MOD", "mod destination",
+                                       "envelope speed", "halo speed", "DELAY 1", "DELAY 2", "DRY / WET", "FEEDBACK",
+                                       "FB DAMP" };
     EXPECT_EQ (visited.joinIntoString (", "), expected.joinIntoString (", "));
 
     // Within a knob with a halo, the knob comes before its ring.

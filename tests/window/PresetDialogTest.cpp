@@ -96,7 +96,7 @@ TEST_F (Dialogs, ARefusedNameComesBackToBeMended)
     EXPECT_TRUE (runUntil ([this] { return editor.hasKeyboardFocus (true); }));
 }
 
-TEST_F (Dialogs, RenameOffersTheCurrentNameSelected)
+TEST_F (Dialogs, RenameOffersTheCurrentNameAndTakesTheOneTypedOverIt)
 {
     ORRELIN_NEEDS_DISPLAY();
     ASSERT_TRUE (processor.presetSession.saveUserPreset ("Draft").wasOk());
@@ -107,10 +107,12 @@ TEST_F (Dialogs, RenameOffersTheCurrentNameSelected)
     EXPECT_TRUE (field->hasKeyboardFocus (false));
     EXPECT_EQ (field->getHighlightedText(), "Draft");
 
+    // At once, before the loop has delivered what filling the field queued.
     type (*dialog, "Final");
     EXPECT_EQ (field->getText(), "Final") << "typing replaces the offered name";
-    press (*dialog, juce::KeyPress (juce::KeyPress::escapeKey));
-    runUntil ([] { return openDialog() == nullptr; });
+    accept (*dialog);
+    EXPECT_TRUE (presetExists ("Final")) << "the name typed over the offered one";
+    EXPECT_FALSE (presetExists ("Draft"));
 }
 
 TEST_F (Dialogs, TheUndoKeysWorkAsSoonAsADialogCloses)
