@@ -49,7 +49,7 @@ public:
     enum Param
     {
         ORRELIN_PARAMETERS (ORRELIN_PARAMETER_NAME, ORRELIN_PARAMETER_NAME, ORRELIN_PARAMETER_NAME,
-                            ORRELIN_PARAMETER_NAME)
+                            ORRELIN_PARAMETER_NAME, ORRELIN_PARAMETER_NAME)
         paramCount
     };
     static_assert (paramCount == parameterCount);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ScaleHarmony.h"
+
 #include <array>
 
 // Every automatable parameter, once, in the order hosts enumerate them. Saved
@@ -13,7 +15,7 @@
 //   RANDOM     (name, id, display name): an attenurandomizer amount, -100 to +100 %
 //   TOGGLE     (name, id, display name, on by default)
 //   CHOICE     (name, id, display name, choice texts (an array in orrelin::choices), default index)
-#define ORRELIN_PARAMETERS(CONTINUOUS, RANDOM, TOGGLE, CHOICE)                                                     \
+#define ORRELIN_PARAMETERS(CONTINUOUS, RANDOM, TOGGLE, CHOICE, INTEGER)                                                   \
     TOGGLE (masterClockSync, "master_clock_sync", "Master Clock Sync", false)                                      \
     CHOICE (syncSubdiv, "sync_subdiv", "Sync Subdivision", syncSubdivisions, 2)                                    \
     CONTINUOUS (inputTrimDb, "input_trim_db", "Input Trim", -12.0f, 12.0f, 0.1f, 1.0f, 0.0f, "dB")                 \
@@ -51,7 +53,12 @@
     TOGGLE (fbBreatheOn, "fb_breathe_on", "Feedback Breathing VCA", false)                                         \
     CONTINUOUS (fbBreatheDepth, "fb_breathe_depth", "Feedback Breathing Depth", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%") \
     CONTINUOUS (dryWet, "dry_wet", "Dry / Wet Mix", 0.0f, 100.0f, 0.1f, 1.0f, 50.0f, "%")                          \
-    CONTINUOUS (outputLevelDb, "output_level_db", "Output Level", -6.0f, 6.0f, 0.1f, 1.0f, 0.0f, "dB")
+    CONTINUOUS (outputLevelDb, "output_level_db", "Output Level", -6.0f, 6.0f, 0.1f, 1.0f, 0.0f, "dB")              \
+    CHOICE (harmonyMode, "harmony_mode", "Harmony Mode", harmonyModes, 0)                                          \
+    CHOICE (harmonyKey, "harmony_key", "Harmony Key", harmonyKeys, 0)                                              \
+    CHOICE (harmonyScale, "harmony_scale", "Harmony Scale", harmonyScales, 0)                                      \
+    INTEGER (harmonyInterval, "harmony_interval", "Harmony Interval", -7, 7, 2, "steps")                           \
+    CONTINUOUS (harmonyGlideMs, "harmony_glide_ms", "Harmony Glide", 0.0f, 250.0f, 0.1f, 1.0f, 20.0f, "ms")
 
 // Expands a row of any kind to its name, or to its id, each followed by a comma:
 // an enum of ORRELIN_PARAMETER_NAME rows counts in list order.
@@ -67,16 +74,24 @@ inline constexpr std::array<const char*, 6> syncSubdivisions { "1/32", "1/16", "
 inline constexpr std::array<const char*, 3> saturationFlavours { "OP-AMP", "TUBE", "TAPE" };
 inline constexpr std::array<const char*, 3> speeds { "SLOW", "MEDIUM", "FAST" };
 inline constexpr std::array<const char*, 3> envelopeDestinations { "SPLICE WINDOW", "DAMPING FILTER", "WET LEVEL DUCK" };
+inline constexpr std::array<const char*, 3> harmonyModes { "Off", "Scale", "MIDI" };
+inline constexpr auto harmonyKeys = harmony::keyNames;
+inline constexpr auto harmonyScales = harmony::scaleNames;
 } // namespace choices
+
+// The parameters of the first release, which every saved state names; those after
+// them were added later, and a state saved before then loads them at their defaults.
+inline constexpr int parametersOfFirstRelease = 38;
 
 #define ORRELIN_PARAMETER_COUNT_ONE(...) +1
 inline constexpr int parameterCount =
     0 ORRELIN_PARAMETERS (ORRELIN_PARAMETER_COUNT_ONE, ORRELIN_PARAMETER_COUNT_ONE, ORRELIN_PARAMETER_COUNT_ONE,
-                          ORRELIN_PARAMETER_COUNT_ONE);
+                          ORRELIN_PARAMETER_COUNT_ONE, ORRELIN_PARAMETER_COUNT_ONE);
 #undef ORRELIN_PARAMETER_COUNT_ONE
 
 // The ids in list order: a parameter's host index is its place here.
 inline constexpr std::array<const char*, parameterCount> parameterIdList {
-    ORRELIN_PARAMETERS (ORRELIN_PARAMETER_ID, ORRELIN_PARAMETER_ID, ORRELIN_PARAMETER_ID, ORRELIN_PARAMETER_ID)
+    ORRELIN_PARAMETERS (ORRELIN_PARAMETER_ID, ORRELIN_PARAMETER_ID, ORRELIN_PARAMETER_ID, ORRELIN_PARAMETER_ID,
+                        ORRELIN_PARAMETER_ID)
 };
 } // namespace orrelin

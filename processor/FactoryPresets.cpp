@@ -8,8 +8,9 @@ namespace
 {
 using namespace ids;
 
-// Every parameter but drift_speed: the speed of the random drift is the player's
-// global choice and survives program changes.
+// Every parameter but drift_speed and the harmony settings: the speed of the random
+// drift is the player's global choice, and the harmony follows the song's key and
+// the player's keyboard, so both survive program changes.
 FactoryPreset init()
 {
     return { "01: Init (Default Clean)", "Init",

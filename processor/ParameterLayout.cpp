@@ -26,6 +26,12 @@ ParameterRow choice (const char* id, const char* name, const std::array<const ch
              std::vector<const char*> (texts.begin(), texts.end()) };
 }
 
+ParameterRow integer (const char* id, const char* name, int minimum, int maximum, int defaultValue, const char* label)
+{
+    return { id, name, ParameterKind::integer, (float) minimum, (float) maximum, 1.0f, 1.0f, (float) defaultValue,
+             label, {} };
+}
+
 // An attenurandomizer amount: bipolar drift depth in percent.
 ParameterRow randomAmount (const char* id, const char* name)
 {
@@ -39,13 +45,16 @@ std::vector<ParameterRow> buildTable()
 #define ORRELIN_TOGGLE_ROW(name, id, ...) toggle (id, __VA_ARGS__),
 #define ORRELIN_CHOICE_ROW(name, id, displayName, texts, defaultIndex) \
     choice (id, displayName, choices::texts, defaultIndex),
+#define ORRELIN_INTEGER_ROW(name, id, ...) integer (id, __VA_ARGS__),
 
-    return { ORRELIN_PARAMETERS (ORRELIN_CONTINUOUS_ROW, ORRELIN_RANDOM_ROW, ORRELIN_TOGGLE_ROW, ORRELIN_CHOICE_ROW) };
+    return { ORRELIN_PARAMETERS (ORRELIN_CONTINUOUS_ROW, ORRELIN_RANDOM_ROW, ORRELIN_TOGGLE_ROW, ORRELIN_CHOICE_ROW,
+                                 ORRELIN_INTEGER_ROW) };
 
 #undef ORRELIN_CONTINUOUS_ROW
 #undef ORRELIN_RANDOM_ROW
 #undef ORRELIN_TOGGLE_ROW
 #undef ORRELIN_CHOICE_ROW
+#undef ORRELIN_INTEGER_ROW
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterRow& row)
@@ -65,6 +74,15 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterRow& r
             return std::make_unique<juce::AudioParameterChoice> (parameterId, row.name, choiceTexts,
                                                                  (int) row.defaultValue);
         }
+
+        case ParameterKind::integer:
+            // Signed, so that "+2" and "-2" read as the steps up and down they are.
+            return std::make_unique<juce::AudioParameterInt> (
+                parameterId, row.name, (int) row.minimum, (int) row.maximum, (int) row.defaultValue,
+                juce::AudioParameterIntAttributes()
+                    .withLabel (row.label)
+                    .withStringFromValueFunction ([] (int value, int) { return (value > 0 ? "+" : "") + juce::String (value); })
+                    .withValueFromStringFunction ([] (const juce::String& text) { return text.trim().getIntValue(); }));
 
         case ParameterKind::continuous:
         default:

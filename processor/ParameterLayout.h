@@ -10,11 +10,13 @@ enum class ParameterKind
 {
     continuous,
     toggle,
-    choice
+    choice,
+    integer
 };
 
 // One row of the parameter table. Toggles use 0/1 for range and default; choices
-// use their index range and the index of the default choice.
+// use their index range and the index of the default choice; integers count in
+// steps of one.
 struct ParameterRow
 {
     const char* id;

@@ -1,5 +1,7 @@
 #include "processor/StatePersistence.h"
 
+#include "engine/ParameterList.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -374,15 +376,26 @@ void keepFirstOfRepeatedProperties (juce::ValueTree& node)
 void addMissingParameters (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     const auto present = idsOfChildren (tree);
-    for (const auto* parameter : parameters.processor.getParameters())
+    const auto& all = parameters.processor.getParameters();
+    // A whole state saved before the later parameters existed knew them only at their
+    // defaults; a partial one leaves them as they are, like any other it does not name.
+    const bool wholeFirstReleaseState =
+        std::all_of (all.begin(), all.begin() + std::min (parametersOfFirstRelease, all.size()), [&] (const auto* p)
+                     {
+                         const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p);
+                         return ranged == nullptr || present.count (ranged->paramID) > 0;
+                     });
+    for (const auto* parameter : all)
     {
         const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
         if (ranged == nullptr || present.count (ranged->paramID) > 0)
             continue;
 
-        const auto currentValue = parameters.getRawParameterValue (ranged->paramID)->load();
-        tree.appendChild (juce::ValueTree (parameterType, { { idProperty, ranged->paramID },
-                                                            { valueProperty, currentValue } }),
+        const bool addedSinceFirstRelease = parameter->getParameterIndex() >= parametersOfFirstRelease;
+        const auto value = wholeFirstReleaseState && addedSinceFirstRelease
+                               ? ranged->convertFrom0to1 (ranged->getDefaultValue())
+                               : parameters.getRawParameterValue (ranged->paramID)->load();
+        tree.appendChild (juce::ValueTree (parameterType, { { idProperty, ranged->paramID }, { valueProperty, value } }),
                           nullptr);
     }
 }

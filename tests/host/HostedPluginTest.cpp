@@ -61,6 +61,11 @@ const std::vector<std::pair<const char*, const char*>> parameterIdsAndNames {
     { "fb_breathe_depth", "Feedback Breathing Depth" },
     { "dry_wet", "Dry / Wet Mix" },
     { "output_level_db", "Output Level" },
+    { "harmony_mode", "Harmony Mode" },
+    { "harmony_key", "Harmony Key" },
+    { "harmony_scale", "Harmony Scale" },
+    { "harmony_interval", "Harmony Interval" },
+    { "harmony_glide_ms", "Harmony Glide" },
 };
 
 const std::vector<juce::String> programNames {
@@ -258,7 +263,7 @@ TEST_P (HostedPlugin, ScanFindsAnEffectWithoutMidi)
     EXPECT_EQ (description.numOutputChannels, 2);
 }
 
-TEST_P (HostedPlugin, Shows38ParametersByNameInOrder)
+TEST_P (HostedPlugin, Shows43ParametersByNameInOrder)
 {
     auto plugin = newInstance();
     ASSERT_NE (plugin, nullptr);

@@ -49,11 +49,12 @@ void selectProgram (juce::AudioPluginInstance& plugin, int index)
 }
 
 // `keep` names a parameter to leave alone.
-void setEveryParameterAtRandom (juce::AudioPluginInstance& plugin, std::mt19937& random, const juce::String& keep = {})
+void setEveryParameterAtRandom (juce::AudioPluginInstance& plugin, std::mt19937& random,
+                                const juce::StringArray& keep = {})
 {
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     for (auto* parameter : ownParameters (plugin))
-        if (parameter->getName (100) != keep)
+        if (! keep.contains (parameter->getName (100)))
             parameter->setValueNotifyingHost (unit (random));
 }
 
@@ -209,11 +210,14 @@ TEST_P (HostedValidation, EveryProgramLoadsCompletelyAndPlaysClean)
         ASSERT_GE (neighbour, 0);
         SCOPED_TRACE (used->getProgramName (program).toStdString());
 
-        // Programs leave the drift speed as it is, so it stays at its default here.
-        setEveryParameterAtRandom (*used, random, "Global Drift Speed");
+        // Programs leave the drift speed and the harmony as they are, so they stay at
+        // their defaults here.
+        const juce::StringArray playersOwn { "Global Drift Speed", "Harmony Mode", "Harmony Key", "Harmony Scale",
+                                             "Harmony Interval", "Harmony Glide" };
+        setEveryParameterAtRandom (*used, random, playersOwn);
         deliverChanges (*used);
         selectProgram (*used, neighbour);
-        setEveryParameterAtRandom (*used, random, "Global Drift Speed");
+        setEveryParameterAtRandom (*used, random, playersOwn);
         deliverChanges (*used);
         selectProgram (*used, program);
         EXPECT_EQ (used->getCurrentProgram(), program);
@@ -380,14 +384,14 @@ TEST_P (HostedValidation, SwitchesAndChoicesReadBackOnAStepAfterAStateLoad)
 
     std::mt19937 random (7);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    int steppedParameters = 0;
+    juce::StringArray steppedParameters;
     for (auto* parameter : ownParameters (*plugin))
     {
         const int steps = parameter->getNumSteps();
         if (steps < 2 || steps > 16)
             continue;
-        ++steppedParameters;
         const auto name = parameter->getName (100);
+        steppedParameters.add (name);
 
         for (int i = 0; i < rawValuesPerParameter; ++i)
         {
@@ -413,7 +417,7 @@ TEST_P (HostedValidation, SwitchesAndChoicesReadBackOnAStepAfterAStateLoad)
                 << " after the raw value " << raw;
         }
     }
-    EXPECT_EQ (steppedParameters, 12) << "7 switches and 5 choices";
+    EXPECT_EQ (steppedParameters.size(), 15) << "7 switches and 8 choices: " << steppedParameters.joinIntoString (", ");
 }
 
 struct LayoutCase

@@ -234,7 +234,7 @@ case "$format" in
                      if (match($0, / -?[0-9.]+ to -?[0-9.]+ /)) {
                          split(substr($0, RSTART + 1, RLENGTH - 2), range, " to "); print $1, range[1], range[2]
                      } else if ($0 ~ / off or on /) print $1, 0, 1 }')
-        [ "$shown" -eq 38 ] || fail "Ardour shows $shown of the 38 parameters"
+        [ "$shown" -eq 43 ] || fail "Ardour shows $shown of the 43 parameters"
         ;;
 esac
 

@@ -28,7 +28,7 @@ fi
 failures=0
 # Every parameter id the build knows must be a control of the hosted plug-in.
 ids=$("$renderer" --list-params | awk 'NR > 1 { print $1 }')
-[ "$(printf '%s\n' "$ids" | wc -l)" -eq 38 ] || { echo "the renderer lists no 38 parameters"; failures=1; }
+[ "$(printf '%s\n' "$ids" | wc -l)" -eq 43 ] || { echo "the renderer lists no 43 parameters"; failures=1; }
 for id in $ids; do
     if ! grep -Eq "^(> )?[A-Za-z0-9_]*_${id} = " "$work/jalv.log"; then
         echo "jalv lists no control for $id"
@@ -51,4 +51,4 @@ if [ "$failures" -ne 0 ]; then
     cat "$work/jalv.log"
     exit 1
 fi
-echo "jalv lists all 38 controls and 12 presets of $uri"
+echo "jalv lists all 43 controls and 12 presets of $uri"

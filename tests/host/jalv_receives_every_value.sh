@@ -3,7 +3,7 @@
 # real LV2 host, against a JACK server with the dummy backend) and reads what
 # the plug-in tells the host: jalv's dump of the plug-in's messages. A host can
 # show a parameter only by the patch:Set messages it receives, so every one of
-# the 38 parameters must arrive with its real value, at load and again after a
+# the 43 parameters must arrive with its real value, at load and again after a
 # preset is loaded.
 #
 # jalv's console host cannot show this: it never reads the plug-in's messages,
@@ -63,7 +63,7 @@ expect() { # values file, id, expected value, when
 }
 
 ids=$("$renderer" --list-params | awk 'NR > 1 { print $1 }')
-[ "$(printf '%s\n' "$ids" | wc -l)" -eq 38 ] || { echo "the renderer lists no 38 parameters"; exit 1; }
+[ "$(printf '%s\n' "$ids" | wc -l)" -eq 43 ] || { echo "the renderer lists no 43 parameters"; exit 1; }
 
 values_jalv_receives load >"$work/load.values"
 values_jalv_receives preset --preset "$uri:preset4" >"$work/preset.values"
@@ -94,5 +94,5 @@ if [ "$failures" -ne 0 ]; then
     done
     exit 1
 fi
-echo "jalv received all 38 values of $uri at load and after a preset:"
+echo "jalv received all 43 values of $uri at load and after a preset:"
 grep -E "^(pitch_ratio|fb_damp_hz) " "$work/load.values" "$work/preset.values" | sed "s|$work/||"

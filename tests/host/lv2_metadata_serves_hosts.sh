@@ -49,7 +49,7 @@ rdfs="http://www.w3.org/2000/01/rdf-schema#"
 # Each parameter's unit as the renderer lists it (its own table) against the metadata.
 declare -A unitFor=([dB]=db ['%']=pc [ms]=ms [Hz]=hz [ct]=cent [st]=semitone12TET)
 "$renderer" --list-params | awk 'NR > 1 { print $1 }' >"$work/ids.txt"
-[ "$(wc -l <"$work/ids.txt")" -eq 38 ] || fail "the renderer lists no 38 parameters"
+[ "$(wc -l <"$work/ids.txt")" -eq 43 ] || fail "the renderer lists no 43 parameters"
 withUnits=0
 while read -r id; do
     label=$("$renderer" --list-params | awk -v id="$id" '$1 == id { print }' |
@@ -72,13 +72,13 @@ for preset in $presets; do
     grep -qF "$preset <${rdfs}seeAlso> " "$work/triples.nt" || fail "the preset $preset has no rdfs:seeAlso"
 done
 
-# JUCE's own generator leaves 47 errors that the schemas can find (parameters in
+# JUCE's own generator leaves 50 errors that the schemas can find (parameters in
 # port groups, the maintainer on a plug-in, the program key without a label);
 # the metadata may not add any.
 # shellcheck disable=SC2086
 sord_validate $schemas "$bundle"/*.ttl >"$work/validate.txt" 2>&1
 errors=$(grep -c '^error:' "$work/validate.txt")
-juceErrors=47
+juceErrors=50
 [ "$errors" -le "$juceErrors" ] || {
     fail "sord_validate finds $errors errors, more than the $juceErrors of JUCE's generator:"
     grep -A3 '^error:' "$work/validate.txt" | head -60

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -167,10 +168,20 @@ TEST (FactoryPresets, TableHoldsTheTwelveProgramsInOrder)
         << "one sentence: " << doubler;
 }
 
+// What no program sets: the drift's speed and the harmony, which follows the song.
+const char* const playersOwnSettings[] { "drift_speed", "harmony_mode", "harmony_key", "harmony_scale",
+                                         "harmony_interval", "harmony_glide_ms" };
+
+bool isPlayersOwn (const juce::String& id)
+{
+    return std::any_of (std::begin (playersOwnSettings), std::end (playersOwnSettings),
+                        [&id] (const char* own) { return id == own; });
+}
+
 // Each program is selected twice: from a state where every parameter is far from
 // the value the program should leave, and again after that, so re-selecting the
 // current program must also overwrite the edits made since.
-TEST (FactoryPresets, EachProgramSetsItsValuesOverInitAndLeavesDriftSpeedAlone)
+TEST (FactoryPresets, EachProgramSetsItsValuesOverInitAndLeavesDriftSpeedAndHarmonyAlone)
 {
     for (size_t program = 0; program < expectedPrograms().size(); ++program)
     {
@@ -180,8 +191,9 @@ TEST (FactoryPresets, EachProgramSetsItsValuesOverInitAndLeavesDriftSpeedAlone)
             processor.setCurrentProgram ((int) program);
 
         auto expected = valuesAfterSelecting (program);
-        ASSERT_EQ (expected.size(), 37u) << "Init lists every parameter but drift_speed";
-        ASSERT_EQ (expected.count ("drift_speed"), 0u);
+        ASSERT_EQ (expected.size(), 37u) << "Init lists every parameter but drift_speed and the harmony settings";
+        for (const auto* playersOwn : playersOwnSettings)
+            ASSERT_EQ (expected.count (playersOwn), 0u) << playersOwn;
 
         for (auto* parameter : allParameters (processor))
         {
@@ -189,8 +201,8 @@ TEST (FactoryPresets, EachProgramSetsItsValuesOverInitAndLeavesDriftSpeedAlone)
             const float away = farFrom (*parameter, it != expected.end() ? it->second : 0.0f);
             setPlain (processor, parameter->paramID.toRawUTF8(), away);
         }
-        const float driftSpeed = plainValue (processor, "drift_speed");
-        expected["drift_speed"] = driftSpeed;
+        for (const auto* playersOwn : playersOwnSettings)
+            expected[playersOwn] = plainValue (processor, playersOwn);
 
         HostSpy host;
         processor.addListener (&host);
@@ -203,7 +215,7 @@ TEST (FactoryPresets, EachProgramSetsItsValuesOverInitAndLeavesDriftSpeedAlone)
             const auto& id = parameter->paramID;
             const float step = parameter->getNormalisableRange().interval;
             EXPECT_NEAR (plainValue (processor, id), expected[id], step * 0.01f) << id;
-            EXPECT_EQ (host.notified.count (id), id == "drift_speed" ? 0u : 1u) << "host told about " << id;
+            EXPECT_EQ (host.notified.count (id), isPlayersOwn (id) ? 0u : 1u) << "host told about " << id;
         }
     }
 }

@@ -8,7 +8,7 @@ namespace
 {
 using orrelin::OrrelinAudioProcessor;
 
-enum class Kind { continuous, toggle, choice };
+enum class Kind { continuous, toggle, choice, integer };
 
 struct Expected
 {
@@ -30,6 +30,10 @@ Expected pick (const char* id, const char* name, int def, std::vector<const char
     return { id, name, Kind::choice, 0, (float) choices.size() - 1, 1, 1, (float) def, "", std::move (choices) };
 }
 Expected amount (const char* id, const char* name) { return cont (id, name, -100, 100, 0.1f, 1, 0, "%"); }
+Expected whole (const char* id, const char* name, int lo, int hi, int def, const char* label)
+{
+    return { id, name, Kind::integer, (float) lo, (float) hi, 1, 1, (float) def, label, {} };
+}
 
 // Written out from the product's parameter table, independently of the code that builds it.
 const std::vector<Expected>& expectedParameters()
@@ -73,6 +77,14 @@ const std::vector<Expected>& expectedParameters()
         cont ("fb_breathe_depth", "Feedback Breathing Depth", 0, 100, 0.1f, 1, 0, "%"),
         cont ("dry_wet", "Dry / Wet Mix", 0, 100, 0.1f, 1, 50, "%"),
         cont ("output_level_db", "Output Level", -6, 6, 0.1f, 1, 0, "dB"),
+        // Added later, after every earlier parameter.
+        pick ("harmony_mode", "Harmony Mode", 0, { "Off", "Scale", "MIDI" }),
+        pick ("harmony_key", "Harmony Key", 0, { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }),
+        pick ("harmony_scale", "Harmony Scale", 0,
+              { "Major", "Natural Minor", "Harmonic Minor", "Melodic Minor", "Dorian", "Phrygian", "Lydian",
+                "Mixolydian", "Locrian", "Major Pentatonic", "Minor Pentatonic", "Blues", "Chromatic" }),
+        whole ("harmony_interval", "Harmony Interval", -7, 7, 2, "steps"),
+        cont ("harmony_glide_ms", "Harmony Glide", 0, 250, 0.1f, 1, 20, "ms"),
     };
     return table;
 }
@@ -83,7 +95,7 @@ TEST (ParameterSet, MatchesTheDesignedTableInHostOrder)
     const auto& parameters = processor.getParameters();
     const auto& expected = expectedParameters();
     ASSERT_EQ (parameters.size(), (int) expected.size());
-    ASSERT_EQ (expected.size(), 38u);
+    ASSERT_EQ (expected.size(), 43u);
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -119,6 +131,15 @@ TEST (ParameterSet, MatchesTheDesignedTableInHostOrder)
             case Kind::toggle:
                 EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr);
                 break;
+            case Kind::integer:
+            {
+                ASSERT_NE (dynamic_cast<juce::AudioParameterInt*> (ranged), nullptr);
+                EXPECT_EQ (ranged->getText (ranged->convertTo0to1 (2.0f), 20), "+2") << "steps up carry their sign";
+                EXPECT_EQ (ranged->getText (ranged->convertTo0to1 (-3.0f), 20), "-3");
+                EXPECT_EQ (ranged->getText (ranged->convertTo0to1 (0.0f), 20), "0");
+                EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getValueForText ("+5")), 5.0f);
+                break;
+            }
             case Kind::choice:
             {
                 auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged);

@@ -407,9 +407,10 @@ juce::MemoryBlock blockSavedBeforeTheEditorSize()
     return block;
 }
 
-TEST_F (PresetSessionTest, ABlockFromTheEarlierBuildLoadsAsBeforeAndSavesTheSameBytes)
+TEST_F (PresetSessionTest, ABlockFromTheEarlierBuildLoadsAsBeforeWithHarmonyOffAndSavesTheSameValues)
 {
     const auto old = blockSavedBeforeTheEditorSize();
+    processor->apvts.getParameter ("harmony_mode")->setValueNotifyingHost (1.0f);
     loadState (*processor, old);
 
     EXPECT_EQ (processor->getCurrentProgram(), 4);
@@ -417,7 +418,27 @@ TEST_F (PresetSessionTest, ABlockFromTheEarlierBuildLoadsAsBeforeAndSavesTheSame
     EXPECT_EQ (plainValue (*processor, "drift_speed"), 2.0f);
     EXPECT_NEAR (plainValue (*processor, "fine_detune"), 14.0f, 1.0e-4f);
     EXPECT_FALSE (processor->getEditorSize().has_value());
-    EXPECT_TRUE (saveState (*processor) == old);
+    EXPECT_EQ (plainValue (*processor, "harmony_mode"), 0.0f) << "harmony stays off";
+
+    // Saved again, it holds the same bytes once the parameters added since are taken out.
+    auto saved = juce::AudioProcessor::getXmlFromBinary (saveState (*processor).getData(),
+                                                         (int) saveState (*processor).getSize());
+    ASSERT_NE (saved, nullptr);
+    int addedSince = 0;
+    for (auto* child = saved->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->getStringAttribute ("id").startsWith ("harmony_"))
+        {
+            saved->removeChildElement (child, true);
+            ++addedSince;
+        }
+        child = next;
+    }
+    EXPECT_EQ (addedSince, 5);
+    juce::MemoryBlock withoutThem;
+    juce::AudioProcessor::copyXmlToBinary (*saved, withoutThem);
+    EXPECT_TRUE (withoutThem == old);
 }
 
 TEST_F (PresetSessionTest, TheEditorSizeIsSavedOnlyOnceSetAndIgnoredByAPlainLoader)

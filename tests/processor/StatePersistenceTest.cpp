@@ -145,7 +145,7 @@ TEST (StateBlock, WrapsOneLineOfXmlHoldingEveryParameterAndTheProgram)
     for (auto* parameter : allParameters (processor))
         onePerParameter[parameter->paramID] = 1;
     EXPECT_EQ (childrenPerId, onePerParameter);
-    EXPECT_EQ (childrenPerId.size(), 38u);
+    EXPECT_EQ (childrenPerId.size(), 43u);
 }
 
 struct RoundTripSource
