@@ -118,14 +118,21 @@ void PitchTracker::prepare (double newSampleRate)
     lagProducts.assign ((size_t) (maxLag + 1), 0.0f);
     lagEnergies.assign ((size_t) (maxLag + 1), 0.0f);
     normalised.assign ((size_t) (maxLag + 1), 0.0f);
+    // Positive stretches alternate with others, each at least a lag long.
+    maxima.assign ((size_t) (maxLag / 2 + 2), Peak {});
     energyPrefix.assign ((size_t) (analysisSpan + 1), 0.0);
 
-    // A quarter of the coarse rate keeps the squared signal, which the
-    // difference function holds, below the fine stream's Nyquist frequency.
-    const double cutoffHz = std::min (0.25 * coarseRate, 0.45 * sampleRate);
-    for (auto& section : lowpass)
+    // An eighth of the fine rate: the difference function holds squares of the
+    // signal, which then stay below the fine stream's Nyquist frequency, so the
+    // function is smooth enough between lags for the parabola. The harmonics
+    // above 3 kHz add little to the period.
+    const double cutoffHz = std::min (0.25 * coarseRate, 0.45 * fineRate);
+    for (auto& section : antiAlias)
         section.design ((float) cutoffHz, (float) sampleRate);
-    lowpassDelaySeconds = lowpassSections * dsp::StateVariableFilter::damping / (2.0 * dsp::pi * cutoffHz);
+    for (auto& section : bandLimit)
+        section.design ((float) cutoffHz, (float) fineRate);
+    // Each section delays low frequencies by sqrt 2 / (2 pi fc).
+    lowpassDelaySeconds = 4.0 * dsp::StateVariableFilter::damping / (2.0 * dsp::pi * cutoffHz);
     dcBlock.design (dsp::dcBlockCutoff ((float) fineRate), (float) fineRate);
 
     reset();
@@ -133,7 +140,9 @@ void PitchTracker::prepare (double newSampleRate)
 
 void PitchTracker::reset() noexcept
 {
-    for (auto& section : lowpass)
+    for (auto& section : antiAlias)
+        section.clear();
+    for (auto& section : bandLimit)
         section.clear();
     dcBlock.clear();
     fineHistory.clear();
@@ -164,7 +173,7 @@ void PitchTracker::process (const float* left, const float* right, int numSample
     {
         ++samplesSinceEstimate;
         float x = 0.5f * (left[i] + right[i]);
-        for (auto& section : lowpass)
+        for (auto& section : antiAlias)
             x = section.processLowpass (x);
         if (++finePhase == fineStep)
         {
@@ -176,6 +185,8 @@ void PitchTracker::process (const float* left, const float* right, int numSample
 
 void PitchTracker::pushFineSample (float x) noexcept
 {
+    for (auto& section : bandLimit)
+        x = section.processLowpass (x);
     const float y = dcBlock.processHighpass (x);
     fineHistory.push (y);
     if (++coarsePhase < coarseStep)
@@ -200,6 +211,7 @@ void PitchTracker::analyse() noexcept
     }
     clearTinyFilterStates();
 
+    findMaxima();
     const Peak peak = choosePeriod();
     clarity = std::clamp (peak.value, 0.0f, 1.0f);
     if (peak.lag == 0)
@@ -265,44 +277,39 @@ bool PitchTracker::computeNormalisedDifference (const float* x) noexcept
     return true;
 }
 
-// The maxima of the positive stretches after the lobe around lag 0; the first
-// that reaches peakShareOfHighest of the highest is the period.
+// The maxima of the positive stretches after the lobe around lag 0.
+void PitchTracker::findMaxima() noexcept
+{
+    maximaCount = 0;
+    int lag = 1;
+    while (lag <= maxLag && normalised[(size_t) lag] > 0.0f)
+        ++lag;
+    while (lag <= maxLag)
+    {
+        while (lag <= maxLag && normalised[(size_t) lag] <= 0.0f)
+            ++lag;
+        if (lag > maxLag)
+            return;
+        int highestLag = lag;
+        for (; lag <= maxLag && normalised[(size_t) lag] > 0.0f; ++lag)
+            if (normalised[(size_t) lag] > normalised[(size_t) highestLag])
+                highestLag = lag;
+        // A stretch cut off by the last lag counts only if its maximum is inside.
+        if (highestLag == maxLag)
+            return;
+        maxima[(size_t) maximaCount++] = interpolated (highestLag);
+    }
+}
+
+// The first maximum that reaches peakShareOfHighest of the highest.
 PitchTracker::Peak PitchTracker::choosePeriod() const noexcept
 {
-    auto forEachMaximum = [this] (auto&& visit) {
-        int lag = 1;
-        while (lag <= maxLag && normalised[(size_t) lag] > 0.0f)
-            ++lag;
-        while (lag <= maxLag)
-        {
-            while (lag <= maxLag && normalised[(size_t) lag] <= 0.0f)
-                ++lag;
-            if (lag > maxLag)
-                return;
-            int highestLag = lag;
-            for (; lag <= maxLag && normalised[(size_t) lag] > 0.0f; ++lag)
-                if (normalised[(size_t) lag] > normalised[(size_t) highestLag])
-                    highestLag = lag;
-            // A stretch cut off by the last lag counts only if its maximum is inside.
-            if (highestLag == maxLag || ! visit (interpolated (highestLag)))
-                return;
-        }
-    };
-
+    const auto end = maxima.begin() + maximaCount;
     float highest = 0.0f;
-    forEachMaximum ([&] (Peak p) {
-        highest = std::max (highest, p.value);
-        return true;
-    });
-
-    Peak chosen;
-    forEachMaximum ([&] (Peak p) {
-        if (p.value < peakShareOfHighest * highest)
-            return true;
-        chosen = p;
-        return false;
-    });
-    return chosen;
+    for (auto p = maxima.begin(); p != end; ++p)
+        highest = std::max (highest, p->value);
+    const auto chosen = std::find_if (maxima.begin(), end, [&] (const Peak& p) { return p.value >= peakShareOfHighest * highest; });
+    return chosen != end ? *chosen : Peak {};
 }
 
 // The top of the parabola through a lag's value and its neighbours': a high
@@ -367,12 +374,10 @@ bool PitchTracker::readsAsVoiced (double hz, int window) const noexcept
 
 void PitchTracker::clearTinyFilterStates() noexcept
 {
-    for (auto& section : lowpass)
+    for (auto* section : { &antiAlias[0], &antiAlias[1], &bandLimit[0], &bandLimit[1], &dcBlock })
     {
-        flushTiny (section.ic1);
-        flushTiny (section.ic2);
+        flushTiny (section->ic1);
+        flushTiny (section->ic2);
     }
-    flushTiny (dcBlock.ic1);
-    flushTiny (dcBlock.ic2);
 }
 } // namespace orrelin

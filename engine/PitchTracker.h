@@ -31,7 +31,8 @@ public:
     static constexpr float minFrequencyHz = 60.0f;
     static constexpr float maxFrequencyHz = 1500.0f;
 
-    // Sizes every buffer for the rate and resets; the only call that allocates.
+    // Sizes every buffer for the rate (8 to 768 kHz, as the engine works) and
+    // resets; the only call that allocates.
     void prepare (double sampleRate);
 
     // Forgets all input: unvoiced, with no frequency, as right after prepare().
@@ -50,11 +51,10 @@ public:
     float getClarity() const noexcept { return clarity; }
 
     // How far behind the newest sample processed lies the middle of the stretch
-    // of input that getFrequency() describes: about one period plus 4 ms for a
-    // note below 190 Hz, 4 to 8 ms above, and growing while nothing new is read.
+    // of input that getFrequency() describes: 4.6 ms at 1500 Hz, 8 ms at 125 Hz,
+    // about a period below that (17 ms at 60 Hz); plus the time since that
+    // estimate, up to a hop while voiced. A vibrato is followed with this delay.
     double getDelaySeconds() const noexcept;
-
-    double getHopSeconds() const noexcept { return hopSize / coarseRate; }
 
 private:
     // The newest samples of a stream, readable as one contiguous run: every
@@ -87,13 +87,13 @@ private:
     };
 
     static constexpr int hopSize = 32; // coarse samples
-    static constexpr int lowpassSections = 4;
 
     int windowForLag (int lag) const noexcept;
     void pushFineSample (float x) noexcept;
     void analyse() noexcept;
     void storeNewestHopProducts (const float* x) noexcept;
     bool computeNormalisedDifference (const float* x) noexcept;
+    void findMaxima() noexcept;
     Peak choosePeriod() const noexcept;
     Peak interpolated (int lag) const noexcept;
     double refinedPeriod (double coarseLag, int coarseWindow) const noexcept;
@@ -111,7 +111,10 @@ private:
     int fineSpan = 0;
     double lowpassDelaySeconds = 0.0;
 
-    dsp::StateVariableFilter lowpass[lowpassSections];
+    // Four Butterworth sections at 3 kHz: the first two at the input rate keep
+    // what would fold into the analysed band out of the fine stream, the other
+    // two finish the band limit at the fine rate, for a fraction of the cost.
+    dsp::StateVariableFilter antiAlias[2], bandLimit[2];
     dsp::StateVariableFilter dcBlock;
     History fineHistory, coarseHistory;
 
@@ -119,6 +122,8 @@ private:
     std::vector<float> hopProducts;
     std::vector<int> firstLagUsingHop; // a hop further back counts from this lag up
     std::vector<float> lagProducts, lagEnergies, normalised;
+    std::vector<Peak> maxima; // of the positive stretches of normalised, by lag
+    int maximaCount = 0;
     std::vector<double> energyPrefix;
 
     int newestHop = 0;

@@ -308,14 +308,16 @@ TEST_P (PitchTrackerSignals, SettlesOnANoteSoonAfterItStarts)
         const auto input = joined ({ before, synthesise (wave, rate, 0.3, c.toHz, steady (c.toHz)) });
         const auto readings = trackFresh (input, rate, 16);
 
-        double settledAt = changeSeconds;
-        for (const auto& r : readings)
+        size_t firstOfTheRightRun = 0;
+        for (size_t i = 0; i < readings.size(); ++i)
         {
+            const auto& r = readings[i];
             const bool right = r.voiced && std::abs (centsBetween (r.hz, c.toHz)) <= 15.0;
-            if (r.seconds > changeSeconds && ! right)
-                settledAt = r.seconds;
+            if (r.seconds <= changeSeconds || ! right)
+                firstOfTheRightRun = i + 1;
         }
-        EXPECT_LT (settledAt, input.size() / rate) << "never settled";
+        ASSERT_LT (firstOfTheRightRun, readings.size()) << "never settled";
+        const double settledAt = readings[firstOfTheRightRun].seconds;
         EXPECT_LE (settledAt - changeSeconds, c.limitSeconds);
         RecordProperty ("settle_ms_" + std::to_string ((int) c.fromHz) + "_to_" + std::to_string ((int) c.toHz),
                         std::to_string (1000.0 * (settledAt - changeSeconds)));
@@ -323,8 +325,8 @@ TEST_P (PitchTrackerSignals, SettlesOnANoteSoonAfterItStarts)
 }
 
 // Noise, silence and whatever follows a tone once it has stopped: no reading
-// voiced from `judgedFromSeconds` on.
-TEST (PitchTracker, NoiseSilenceAndTheEndOfATuneReadAsUnvoiced)
+// voiced from `judgedFromSeconds` on, 25 ms after a tone's end.
+TEST (PitchTracker, NoiseSilenceAndTheEndOfAToneReadAsUnvoiced)
 {
     struct Case
     {
@@ -341,16 +343,16 @@ TEST (PitchTracker, NoiseSilenceAndTheEndOfATuneReadAsUnvoiced)
           }, 0.0 },
         { "sawtooth then silence", [] (double rate) {
               return joined ({ synthesise (Wave::sawtooth, rate, 0.3, 220.0, steady (220.0)), silence (rate, 0.3) });
-          }, 0.35 },
+          }, 0.325 },
         { "low vowel then silence", [] (double rate) {
               return joined ({ synthesise (Wave::vowel, rate, 0.3, 70.0, steady (70.0)), silence (rate, 0.3) });
-          }, 0.35 },
+          }, 0.325 },
         { "vowel then hiss", [] (double rate) {
               return joined ({ synthesise (Wave::vowel, rate, 0.3, 311.1, steady (311.1)), lowpassedNoise (rate, 1.0, 2000.0) });
-          }, 0.35 },
+          }, 0.325 },
         { "pulses then noise", [] (double rate) {
               return joined ({ synthesise (Wave::pulses, rate, 0.3, 440.0, steady (440.0)), whiteNoise (rate, 0.3, 0.3f, 9) });
-          }, 0.35 },
+          }, 0.325 },
     };
     for (double rate : sampleRates)
     {
@@ -402,7 +404,7 @@ TEST (PitchTracker, ReadsFromSixtyToFifteenHundredHertzAboveTheSilenceFloor)
 
 // White noise added at 10 dB below the tone (over the whole band) costs
 // accuracy but no octave or fifth errors and no dropouts.
-TEST (PitchTracker, ReadsATuneThroughNoiseTenDecibelsDown)
+TEST (PitchTracker, ReadsAToneThroughNoiseTenDecibelsDown)
 {
     for (double rate : sampleRates)
     {
@@ -428,7 +430,7 @@ TEST (PitchTracker, ReadsATuneThroughNoiseTenDecibelsDown)
 // stream of its own below 16 kHz), and a tone still reads.
 TEST (PitchTracker, ReadsAToneAtOtherRates)
 {
-    for (double rate : { 8000.0, 22050.0, 32000.0, 88200.0, 192000.0 })
+    for (double rate : { 8000.0, 22050.0, 32000.0, 88200.0, 192000.0, 768000.0 })
     {
         for (double hz : { 65.4, 246.9, 987.8 })
         {
