@@ -3,12 +3,15 @@
 #include "engine/DriftGenerator.h"
 #include "engine/FeedbackTank.h"
 #include "engine/InputStage.h"
+#include "engine/PitchTracker.h"
 #include "engine/SpliceShifter.h"
 #include "support/EngineFixtures.h"
 
 #include <SoundTouch.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -131,4 +134,34 @@ void unitFeedbackTank (benchmark::State& state)
     });
 }
 BENCHMARK (unitFeedbackTank);
+
+// The pitch tracker alone on a second of stereo input, a block at a time: most
+// of its work comes once per 2.7 ms hop, so the input must move on.
+void unitPitchTracker (benchmark::State& state, const std::function<float (int, int)>& signal)
+{
+    const int length = 94 * blockSize;
+    const auto source = makeSignal (2, length, signal);
+    PitchTracker tracker;
+    tracker.prepare (sampleRate);
+    int offset = 0;
+    for (auto _ : state)
+    {
+        tracker.process (source.getReadPointer (0, offset), source.getReadPointer (1, offset), blockSize);
+        benchmark::DoNotOptimize (tracker.getFrequency());
+        offset = (offset + blockSize) % length;
+    }
+    reportFrames (state, blockSize);
+}
+
+// Twelve harmonics of 196 Hz falling as 1/k, a little quieter on the right.
+float harmonicTone (int channel, int index)
+{
+    double sum = 0.0;
+    for (int k = 1; k <= 12; ++k)
+        sum += std::sin (2.0 * 3.14159265358979323846 * 196.0 * k * index / sampleRate) / k;
+    return (float) ((channel == 0 ? 0.3 : 0.24) * sum);
+}
+
+BENCHMARK_CAPTURE (unitPitchTracker, harmonic_tone, harmonicTone);
+BENCHMARK_CAPTURE (unitPitchTracker, noise, noise (0.5f));
 } // namespace

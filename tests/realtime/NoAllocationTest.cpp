@@ -1,10 +1,12 @@
 // Counts every global operator new while audio is processed: the audio path
 // must not allocate, whatever the settings.
+#include "engine/PitchTracker.h"
 #include "support/EngineFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -78,6 +80,26 @@ TEST (AudioThread, ProcessingAllocatesNothing)
         counting = false;
         EXPECT_EQ (allocations.load(), 0);
     }
+}
+
+// The pitch tracker on a tone (every hop finds and refines a period) and on
+// noise (it finds none), in blocks from 1 to 4096 samples.
+TEST (AudioThread, PitchTrackingAllocatesNothing)
+{
+    const auto tone = makeSignal (2, 4096, [] (int, int i) { return 0.3f * std::sin (0.0431f * (float) i); });
+    const auto hiss = makeSignal (2, 4096, noise (0.7f));
+    orrelin::PitchTracker tracker;
+    tracker.prepare (48000.0);
+
+    allocations = 0;
+    counting = true;
+    for (const auto* audio : { &tone, &hiss, &tone })
+        for (int blockSize : { 1, 31, 512, 4096 })
+            for (int start = 0; start + blockSize <= audio->getNumSamples(); start += blockSize)
+                tracker.process (audio->getReadPointer (0, start), audio->getReadPointer (1, start), blockSize);
+    counting = false;
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_TRUE (tracker.isVoiced()) << "the tone must have been tracked";
 }
 
 TEST (AudioThread, TheCounterSeesAllocations)
