@@ -21,6 +21,10 @@ struct EngineTelemetry
     std::atomic<float> spliceSpanMs { 75.0f };
     std::atomic<float> spliceWindowMs { 10.0f };
     std::atomic<std::int32_t> driftSpeedIndex { 1 };
+    // With a harmony mode on: the MIDI note the tracker hears (-1 while the input is
+    // unvoiced, or with harmony off) and the shift of the harmony voice in semitones.
+    std::atomic<std::int32_t> harmonyHeardNote { -1 };
+    std::atomic<float> harmonyShiftSemitones { 0.0f };
 
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<std::int32_t>::is_always_lock_free);
