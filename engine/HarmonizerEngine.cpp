@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orrelin
 {
@@ -80,6 +81,8 @@ void HarmonizerEngine::prepare (double hostSampleRate)
     shifters[1].prepare (sampleRate, 0.5f, 0xf1e2d3c4b5a69788ull);
     tank.prepare (sampleRate);
     controlLaw.prepare (sampleRate);
+    tracker.prepare (sampleRate);
+    harmonyVoice.prepare (sampleRate);
     lastDriftSpeed = -1;
 
     // Ramps follow the host's own rate, even below the engine's working minimum.
@@ -101,6 +104,8 @@ void HarmonizerEngine::reset() noexcept
     tank.reset();
     fmPhase = 0.0f;
     controlLaw.reset();
+    tracker.reset();
+    harmonyVoice.reset();
 }
 
 void HarmonizerEngine::bindParameters (const juce::AudioProcessorValueTreeState& parameters) noexcept
@@ -156,6 +161,7 @@ BlockControls HarmonizerEngine::takeBlock (const BlockValues& v, double bpm) noe
     switches.envSensitivity = percent (v[envSens]);
     switches.breatheDepth = percent (v[fbBreatheDepth]);
     switches.fmIncrement = v[fmRateHz] / sampleRate;
+    takeHarmonySettings (v);
 
     block.driveAmount = v[driveRand] * 0.005f;
     block.pitchAmount = v[pitchRand] * 0.25f;
@@ -165,6 +171,26 @@ BlockControls HarmonizerEngine::takeBlock (const BlockValues& v, double bpm) noe
     block.delay1Amount = v[delay1Rand] * 0.01f;
     block.delay2Amount = v[delay2Rand] * 0.01f;
     return block;
+}
+
+void HarmonizerEngine::takeHarmonySettings (const BlockValues& v) noexcept
+{
+    const auto wasOff = switches.harmony.mode == HarmonyMode::off;
+    auto& harmony = switches.harmony;
+    harmony.mode = (HarmonyMode) std::clamp (truncatedIndex (v[harmonyMode]), 0, 2);
+    harmony.key = std::clamp (truncatedIndex (v[harmonyKey]), 0, 11);
+    harmony.scale = std::clamp (truncatedIndex (v[harmonyScale]), 0, (int) harmony::scaleNames.size() - 1);
+    harmony.interval = (int) std::lround (std::clamp (v[harmonyInterval], -7.0f, 7.0f));
+    harmony.glideSeconds = milliseconds (std::max (v[harmonyGlideMs], 0.0f));
+    harmonyVoice.setSettings (harmony);
+
+    // Switched on, the voice starts from what it hears from now on; the notes held
+    // meanwhile are kept, as the keyboard still holds them.
+    if (wasOff && harmony.mode != HarmonyMode::off)
+    {
+        tracker.reset();
+        harmonyVoice.forgetWhatWasHeard();
+    }
 }
 
 void HarmonizerEngine::setSmootherTargets (const BlockValues& v) noexcept
@@ -248,6 +274,46 @@ void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioPro
     float shiftRatio = 1.0f;
     float envelope = 0.0f;
 
+    if (blockMidi != nullptr)
+    {
+        nextMidi = blockMidi->cbegin();
+        endOfMidi = blockMidi->cend();
+    }
+    else
+    {
+        nextMidi = endOfMidi = {};
+    }
+
+    if (switches.harmony.mode == HarmonyMode::off)
+    {
+        // The keyboard is still followed, so that a note held when MIDI harmony is
+        // switched on sounds at once.
+        playMidiUpTo (std::numeric_limits<int>::max());
+        processSamples<false> (left, right, numSamples, block, shiftRatio, envelope);
+    }
+    else
+    {
+        processSamples<true> (left, right, numSamples, block, shiftRatio, envelope);
+        playMidiUpTo (std::numeric_limits<int>::max());
+    }
+    blockMidi = nullptr;
+
+    publishTelemetry (values, shiftRatio, envelope);
+}
+
+void HarmonizerEngine::playMidiUpTo (int sample) noexcept
+{
+    for (; nextMidi != endOfMidi && (*nextMidi).samplePosition <= sample; ++nextMidi)
+    {
+        const auto event = *nextMidi;
+        harmonyVoice.handleMidi (event.data, event.numBytes);
+    }
+}
+
+template <bool withHarmony>
+void HarmonizerEngine::processSamples (float* left, float* right, int numSamples, const BlockControls& block,
+                                       float& shiftRatio, float& envelope) noexcept
+{
     // Ramps start only when a block sets new targets. A block that starts with
     // every ramp finished keeps each knob at its target throughout, which is
     // what stepping the ramps would return sample by sample.
@@ -262,6 +328,19 @@ void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioPro
 
         if (ramping)
             knobs = advanceSmoothers();
+
+        // The harmony's ratio takes the place of the pitch ring's; the voice's level
+        // fades it in and out in front of the tank, whose echoes ring on.
+        [[maybe_unused]] float voiceGain = 1.0f;
+        if constexpr (withHarmony)
+        {
+            playMidiUpTo (i);
+            tracker.process (&inLeft, &inRight, 1);
+            const auto voice = harmonyVoice.next (tracker.getFrequency(), tracker.isVoiced());
+            knobs.ratio = voice.ratio;
+            voiceGain = voice.gain;
+        }
+
         const float driveNow = controlLaw.drive (knobs, block);
 
         const InputStageOutput stage = inputStage.process (inLeft, inRight, tank.getFeedbackLeft(), tank.getFeedbackRight(),
@@ -270,8 +349,13 @@ void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioPro
         const float fm = nextFm (knobs.fmDepth);
 
         const ShifterControls shift = controlLaw.shifterControls (knobs, block, stage.envelope, fm);
-        const float shiftedLeft = shifters[0].process (stage.wetLeft, shift.ratioLeft, shift.spanSeconds, shift.windowSeconds, switches.cubic);
-        const float shiftedRight = shifters[1].process (stage.wetRight, shift.ratioRight, shift.spanSeconds, shift.windowSeconds, switches.cubic);
+        float shiftedLeft = shifters[0].process (stage.wetLeft, shift.ratioLeft, shift.spanSeconds, shift.windowSeconds, switches.cubic);
+        float shiftedRight = shifters[1].process (stage.wetRight, shift.ratioRight, shift.spanSeconds, shift.windowSeconds, switches.cubic);
+        if constexpr (withHarmony)
+        {
+            shiftedLeft *= voiceGain;
+            shiftedRight *= voiceGain;
+        }
 
         const TankControls taps = controlLaw.tankControls (knobs, block, shift.dampingHz);
         const dsp::StereoSample tankOut = tank.process (shiftedLeft, shiftedRight, taps.delay1Seconds, taps.delay2Seconds,
@@ -288,8 +372,6 @@ void HarmonizerEngine::process (juce::AudioBuffer<float>& buffer, juce::AudioPro
         shiftRatio = shift.ratioLeft;
         envelope = stage.envelope;
     }
-
-    publishTelemetry (values, shiftRatio, envelope);
 }
 
 void HarmonizerEngine::publishTelemetry (const BlockValues& values, float shiftRatio, float envelope) noexcept
@@ -305,5 +387,8 @@ void HarmonizerEngine::publishTelemetry (const BlockValues& values, float shiftR
     publish (telemetry.spliceSpanMs, values[spliceSpanMs]);
     publish (telemetry.spliceWindowMs, values[spliceWindowMs]);
     publish (telemetry.driftSpeedIndex, (std::int32_t) truncatedIndex (values[driftSpeed]));
+    const bool harmonyOn = switches.harmony.mode != HarmonyMode::off;
+    publish (telemetry.harmonyHeardNote, harmonyOn ? harmonyVoice.getTrackedNote() : -1);
+    publish (telemetry.harmonyShiftSemitones, harmonyOn ? harmonyVoice.getTargetShift() : 0.0f);
 }
 } // namespace orrelin

@@ -4,8 +4,10 @@
 #include "engine/EngineTelemetry.h"
 #include "engine/FastMath.h"
 #include "engine/FeedbackTank.h"
+#include "engine/HarmonyVoice.h"
 #include "engine/InputStage.h"
 #include "engine/ParameterList.h"
+#include "engine/PitchTracker.h"
 #include "engine/SpliceShifter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,6 +27,10 @@ public:
     void prepare (double hostSampleRate);
     void reset() noexcept;
     void process (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState& parameters, double bpm) noexcept;
+
+    // The MIDI of the next block, which process() plays at each event's sample. The
+    // buffer must live until that call returns.
+    void takeMidi (const juce::MidiBuffer& midi) noexcept { blockMidi = &midi; }
 
     const EngineTelemetry& getTelemetry() const noexcept { return telemetry; }
     float getSampleRate() const noexcept { return sampleRate; }
@@ -91,6 +97,7 @@ private:
         float envSensitivity = 0.0f;
         float breatheDepth = 0.0f;
         float fmIncrement = 0.0f;
+        HarmonySettings harmony;
     };
 
     BlockValues readParameters() const noexcept;
@@ -101,6 +108,11 @@ private:
     SmoothedControls advanceSmoothers() noexcept;
     SmoothedControls settledControls() const noexcept;
     float nextFm (float depth) noexcept;
+    void takeHarmonySettings (const BlockValues& values) noexcept;
+    template <bool withHarmony>
+    void processSamples (float* left, float* right, int numSamples, const BlockControls& block, float& shiftRatio,
+                         float& envelope) noexcept;
+    void playMidiUpTo (int sample) noexcept;
     void publishTelemetry (const BlockValues& values, float shiftRatio, float envelope) noexcept;
 
     float sampleRate = 48000.0f;
@@ -114,6 +126,11 @@ private:
     dsp::Memoised<dsp::sinf> mixSine;
     int lastDriftSpeed = -1;
     EngineTelemetry telemetry;
+
+    PitchTracker tracker;
+    HarmonyVoice harmonyVoice;
+    const juce::MidiBuffer* blockMidi = nullptr;
+    juce::MidiBufferIterator nextMidi {}, endOfMidi {};
 
     BlockSwitches switches;
     const juce::AudioProcessorValueTreeState* boundParameters = nullptr;

@@ -103,14 +103,17 @@ void OrrelinAudioProcessor::fillOutputsWithoutInput (juce::AudioBuffer<float>& b
     }
 }
 
-void OrrelinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void OrrelinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
     fillOutputsWithoutInput (buffer);
 
     const double tempo = currentTempo();
     tempoInUse.store (tempo, std::memory_order_relaxed);
+    engine.takeMidi (midi);
     engine.process (buffer, apvts, tempo);
+    // The notes play the harmony; none goes on down the host's chain.
+    midi.clear();
 }
 
 double OrrelinAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
