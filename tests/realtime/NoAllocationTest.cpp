@@ -56,7 +56,16 @@ const Settings branchCases[] {
     { { "drive", 0 }, { "semitone_snap", 1 }, { "pitch_ratio", 2 }, { "splice_window_ms", 0 }, { "feedback", 120 } },
     { { "drive_rand", 100 }, { "pitch_rand", -100 }, { "splice_span_rand", 100 }, { "delay1_rand", 100 },
       { "delay2_rand", -100 }, { "feedback_rand", 100 }, { "fb_damp_rand", 100 }, { "drift_speed", 2 }, { "fm_depth", 15 } },
+    { { "harmony_mode", 1 }, { "harmony_key", 9 }, { "harmony_scale", 11 }, { "harmony_interval", -7 }, { "harmony_glide_ms", 0 } },
+    { { "harmony_mode", 2 }, { "harmony_glide_ms", 250 } },
 };
+
+void playKeys (juce::MidiBuffer& midi, int block)
+{
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, 0.7f), 17);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 997) % 16384), 200);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (block + 5) % 12), 300);
+}
 
 TEST (AudioThread, ProcessingAllocatesNothing)
 {
@@ -64,6 +73,8 @@ TEST (AudioThread, ProcessingAllocatesNothing)
     auto audio = makeSignal (2, 512, noise (0.7f));
     juce::AudioBuffer<float> mono (1, 512), empty (2, 0);
     juce::MidiBuffer midi;
+    playKeys (midi, 0); // the buffer's room for a block's keys, made before counting
+    midi.clear();
 
     for (const auto& settings : branchCases)
     {
@@ -73,6 +84,8 @@ TEST (AudioThread, ProcessingAllocatesNothing)
         counting = true;
         for (int block = 0; block < 200; ++block)
         {
+            // Keys pressed and released in the block, which the harmony plays at their samples.
+            playKeys (midi, block);
             processor->processBlock (audio, midi);
             processor->processBlock (mono, midi);
             processor->processBlock (empty, midi);
