@@ -54,6 +54,9 @@ BENCHMARK_CAPTURE (engineWith, tape_drive_all_drifts,
                    Settings { { "sat_flavor", 2.0f }, { "drive", 80.0f }, { "drive_rand", 60.0f }, { "pitch_rand", 60.0f },
                               { "splice_span_rand", 60.0f }, { "delay1_rand", 60.0f }, { "delay2_rand", 60.0f },
                               { "feedback_rand", 60.0f }, { "fb_damp_rand", 60.0f } });
+// Harmony against defaults: the tracker's analysis and the voice on every sample.
+BENCHMARK_CAPTURE (engineWith, harmony_in_a_scale, Settings { { "harmony_mode", 1.0f } });
+BENCHMARK_CAPTURE (engineWith, harmony_from_the_keyboard, Settings { { "harmony_mode", 2.0f } });
 
 void referenceOctaveUp (benchmark::State& state)
 {
