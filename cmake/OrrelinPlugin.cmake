@@ -16,7 +16,7 @@ juce_add_plugin(Orrelin
     PLUGIN_CODE Orln
     FORMATS Standalone VST3 LV2
     IS_SYNTH FALSE
-    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_INPUT TRUE
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
@@ -64,6 +64,9 @@ target_compile_definitions(Orrelin
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
+        # The MIDI input plays the harmony's notes; controllers mean nothing to it, so
+        # no parameter stands in for each of them beside the plug-in's own.
+        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)

@@ -117,7 +117,7 @@ void OrrelinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 }
 
 double OrrelinAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
-bool OrrelinAudioProcessor::acceptsMidi() const { return false; }
+bool OrrelinAudioProcessor::acceptsMidi() const { return true; }
 bool OrrelinAudioProcessor::producesMidi() const { return false; }
 bool OrrelinAudioProcessor::isMidiEffect() const { return false; }
 

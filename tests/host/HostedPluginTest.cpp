@@ -254,13 +254,18 @@ protected:
     std::unique_ptr<PluginHost> host;
 };
 
-TEST_P (HostedPlugin, ScanFindsAnEffectWithoutMidi)
+TEST_P (HostedPlugin, ScanFindsAnEffectThatTakesMidi)
 {
     const auto& description = host->description();
     EXPECT_EQ (description.manufacturerName, "Talvenor");
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
+
+    auto plugin = newInstance();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (plugin->acceptsMidi()) << "keys play the harmony";
+    EXPECT_FALSE (plugin->producesMidi());
 }
 
 TEST_P (HostedPlugin, Shows43ParametersByNameInOrder)

@@ -53,7 +53,7 @@ TEST (ProcessorShell, AnswersTheHostsQuestions)
 {
     OrrelinAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Orrelin");
-    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.acceptsMidi()) << "keys play the harmony";
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
