@@ -1,0 +1,209 @@
+// The renderer's MIDI: a file's ticks turned into samples through its tempo map.
+
+#include "MidiFileBytes.h"
+#include "tools/render/MidiFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace orrelin::test
+{
+namespace
+{
+using render::readMidiFile;
+using render::TimedMidiMessage;
+
+constexpr juce::uint16 ticksPerQuarter = 480;
+constexpr juce::uint8 noteOn = 0x90, noteOff = 0x80, control = 0xb0, program = 0xc0, pitchBend = 0xe0;
+
+// A message as the plug-in receives it, at the sample it plays at.
+struct Placed
+{
+    juce::int64 sample;
+    MidiBytes message;
+
+    bool operator== (const Placed& other) const { return sample == other.sample && message == other.message; }
+};
+
+void PrintTo (const Placed& placed, std::ostream* out)
+{
+    *out << placed.sample << ":";
+    for (const auto byte : placed.message)
+        *out << " " << juce::String::toHexString (byte);
+}
+
+Placed placed (const TimedMidiMessage& event)
+{
+    const auto* raw = event.message.getRawData();
+    return { event.sample, MidiBytes (raw, raw + event.message.getRawDataSize()) };
+}
+
+struct ConversionCase
+{
+    const char* name;
+    juce::MemoryBlock file;
+    double sampleRate;
+    std::vector<Placed> expected;
+};
+
+void PrintTo (const ConversionCase& row, std::ostream* out) { *out << row.name; }
+
+MidiBytes at (juce::uint32 deltaTicks) { return variableLength (deltaTicks); }
+
+// One quarter note at 120 BPM is 0.5 s; tick 481 is 0.5 s + 1/960 s.
+juce::MemoryBlock noteAtTick480()
+{
+    return standardMidiFile (0, ticksPerQuarter, { join ({ at (480), { noteOn, 60, 100 }, at (1), { noteOff, 60, 64 },
+                                                           at (0), endOfTrack() }) });
+}
+
+// Tempo in track 0, notes in track 1: a quarter note takes 0.5 s up to tick 960, then 0.25 s.
+juce::MemoryBlock tempoMapInTrackZero()
+{
+    return standardMidiFile (1, ticksPerQuarter,
+                             { join ({ at (0), setTempo (500000), at (960), setTempo (250000), at (0), endOfTrack() }),
+                               join ({ at (480), { noteOn, 60, 100 }, at (480), { noteOn, 62, 100 },
+                                       at (480), { noteOn, 64, 100 }, at (480), { noteOn, 65, 100 }, at (0), endOfTrack() }) });
+}
+
+// A tempo change in the last track times the notes of the one before it: 60 BPM from tick 960.
+juce::MemoryBlock tempoChangeInALaterTrack()
+{
+    return standardMidiFile (1, ticksPerQuarter,
+                             { join ({ at (0), endOfTrack() }),
+                               join ({ at (960), { noteOn, 60, 100 }, at (960), { noteOff, 60, 0 }, at (0), endOfTrack() }),
+                               join ({ at (960), setTempo (1000000), at (0), endOfTrack() }) });
+}
+
+// In a type 0 file the tempo changes between the notes of its one track: 60 BPM from tick 240.
+juce::MemoryBlock tempoChangeInTypeZero()
+{
+    return standardMidiFile (0, ticksPerQuarter, { join ({ at (0), { noteOn, 60, 100 }, at (240), setTempo (1000000),
+                                                           at (240), { noteOff, 60, 0 }, at (0), endOfTrack() }) });
+}
+
+// Data bytes without a status byte repeat the last one, across a meta event too.
+juce::MemoryBlock runningStatus()
+{
+    return standardMidiFile (0, ticksPerQuarter,
+                             { join ({ at (0), { noteOn, 60, 100 }, at (0), { 64, 100 }, at (0), { 67, 90 },
+                                       at (0), { 0xff, 0x01, 0x02, 'h', 'i' }, at (0), { 60, 0 },
+                                       at (0), { program, 5 }, at (0), { 7 },
+                                       at (0), { pitchBend, 0x00, 0x40 }, at (0), { 0x7f, 0x7f }, at (0), endOfTrack() }) });
+}
+
+// A note of no length (on, then off at the same tick) must stay in that order, and
+// at one tick track 1 plays before track 2.
+juce::MemoryBlock eventsAtOneTick()
+{
+    return standardMidiFile (1, ticksPerQuarter,
+                             { join ({ at (0), { control, 64, 127 }, at (0), { noteOn, 60, 100 }, at (0), { noteOff, 60, 64 },
+                                       at (10), { noteOn, 62, 100 }, at (0), endOfTrack() }),
+                               join ({ at (0), { noteOn, 67, 100 }, at (10), { noteOff, 67, 64 }, at (0), endOfTrack() }) });
+}
+
+// System exclusive messages are skipped by their lengths: the first has no closing
+// F7 and ends before a delta time of 0, the second is an F7 escape.
+juce::MemoryBlock systemExclusiveAndMeta()
+{
+    return standardMidiFile (0, ticksPerQuarter,
+                             { join ({ at (0), { 0xff, 0x03, 0x04, 'l', 'e', 'a', 'd' }, at (0), { 0xf0, 0x02, 0x7e, 0x01 },
+                                       at (0), { noteOn, 60, 100 }, at (480), { 0xf7, 0x02, 0x02, 0xf7 },
+                                       at (0), { noteOff, 60, 0 }, at (0), endOfTrack() }) });
+}
+
+// SMPTE time: 25 frames of 40 ticks make 1 ms a tick, whatever tempo is set.
+juce::MemoryBlock smpteMilliseconds()
+{
+    return standardMidiFile (0, smpteDivision (25, 40),
+                             { join ({ at (0), setTempo (250000), at (500), { noteOn, 60, 100 }, at (0), endOfTrack() }) });
+}
+
+// 30 drop-frame time runs at 29.97 frames a second: 30 frames take 1.001 s.
+juce::MemoryBlock smpteDropFrame()
+{
+    return standardMidiFile (0, smpteDivision (29, 1), { join ({ at (30), { noteOn, 60, 100 }, at (0), endOfTrack() }) });
+}
+
+// What the format lets a reader pass over: a header longer than 6 bytes, a chunk of
+// another kind, a track with no End of Track event, and bytes after one.
+juce::MemoryBlock partsToPassOver()
+{
+    const auto file = join ({ chunk ("MThd", { 0, 1, 0, 2, 0x01, 0xe0, 0xab, 0xcd }),
+                              chunk ("MTrk", join ({ at (480), { noteOn, 60, 100 }, at (0), endOfTrack(), { 0x00, 0x42 } })),
+                              chunk ("XTRA", { 0x90, 0x3c }),
+                              chunk ("MTrk", join ({ at (960), { noteOff, 60, 0 } })) });
+    return { file.data(), file.size() };
+}
+
+const std::vector<ConversionCase>& conversionCases()
+{
+    static const std::vector<ConversionCase> cases {
+        { "NoteAtAKnownTickAt44100", noteAtTick480(), 44100.0, { { 22050, { noteOn, 60, 100 } }, { 22096, { noteOff, 60, 64 } } } },
+        { "NoteAtAKnownTickAt48000", noteAtTick480(), 48000.0, { { 24000, { noteOn, 60, 100 } }, { 24050, { noteOff, 60, 64 } } } },
+        { "TempoChangesInTrackZeroTimeTrackOne", tempoMapInTrackZero(), 48000.0,
+          { { 24000, { noteOn, 60, 100 } }, { 48000, { noteOn, 62, 100 } }, { 60000, { noteOn, 64, 100 } },
+            { 72000, { noteOn, 65, 100 } } } },
+        { "TempoChangeInALaterTrackTimesEveryTrack", tempoChangeInALaterTrack(), 44100.0,
+          { { 44100, { noteOn, 60, 100 } }, { 132300, { noteOff, 60, 0 } } } },
+        { "TempoChangeInTypeZero", tempoChangeInTypeZero(), 48000.0,
+          { { 0, { noteOn, 60, 100 } }, { 36000, { noteOff, 60, 0 } } } },
+        { "RunningStatus", runningStatus(), 48000.0,
+          { { 0, { noteOn, 60, 100 } }, { 0, { noteOn, 64, 100 } }, { 0, { noteOn, 67, 90 } }, { 0, { noteOn, 60, 0 } },
+            { 0, { program, 5 } }, { 0, { program, 7 } }, { 0, { pitchBend, 0x00, 0x40 } }, { 0, { pitchBend, 0x7f, 0x7f } } } },
+        { "EventsAtOneTickKeepTheirOrder", eventsAtOneTick(), 48000.0,
+          { { 0, { control, 64, 127 } }, { 0, { noteOn, 60, 100 } }, { 0, { noteOff, 60, 64 } }, { 0, { noteOn, 67, 100 } },
+            { 500, { noteOn, 62, 100 } }, { 500, { noteOff, 67, 64 } } } },
+        { "SystemExclusiveAndMetaAreLeftOut", systemExclusiveAndMeta(), 48000.0,
+          { { 0, { noteOn, 60, 100 } }, { 24000, { noteOff, 60, 0 } } } },
+        { "SmpteTimeIgnoresTheTempo", smpteMilliseconds(), 44100.0, { { 22050, { noteOn, 60, 100 } } } },
+        { "SmpteDropFrameRunsAt29Point97", smpteDropFrame(), 48000.0, { { 48048, { noteOn, 60, 100 } } } },
+        { "PartsTheFormatLetsAReaderPassOver", partsToPassOver(), 48000.0,
+          { { 24000, { noteOn, 60, 100 } }, { 48000, { noteOff, 60, 0 } } } },
+    };
+    return cases;
+}
+
+class MidiFileConversion : public ::testing::TestWithParam<ConversionCase>
+{
+};
+
+TEST_P (MidiFileConversion, PlacesEachChannelMessageAtItsSample)
+{
+    const auto& row = GetParam();
+    const auto reading = readMidiFile (row.file.getData(), row.file.getSize(), row.sampleRate);
+    ASSERT_TRUE (reading.problem.isEmpty()) << reading.problem;
+
+    std::vector<Placed> actual;
+    for (const auto& event : reading.events)
+        actual.push_back (placed (event));
+    EXPECT_EQ (actual, row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, MidiFileConversion, ::testing::ValuesIn (conversionCases()),
+                          [] (const ::testing::TestParamInfo<ConversionCase>& info) { return std::string (info.param.name); });
+
+// The bound on what a file may make the renderer hold is exact: as many messages
+// as it allows are read, one more refuses the file.
+TEST (MidiFileBound, HoldsAsManyMessagesAsTheBoundAndNoMore)
+{
+    const auto fileOf = [] (size_t numMessages)
+    {
+        MidiBytes track { 0x00, noteOn, 60, 100 };
+        for (size_t i = 1; i < numMessages; ++i)
+            track.insert (track.end(), { 0x00, 60, 100 }); // running status
+        return standardMidiFile (0, ticksPerQuarter, { track });
+    };
+
+    const auto atTheBound = fileOf (render::mostMidiEvents);
+    const auto reading = readMidiFile (atTheBound.getData(), atTheBound.getSize(), 48000.0);
+    EXPECT_TRUE (reading.problem.isEmpty()) << reading.problem;
+    EXPECT_EQ (reading.events.size(), render::mostMidiEvents);
+
+    const auto pastTheBound = fileOf (render::mostMidiEvents + 1);
+    EXPECT_TRUE (readMidiFile (pastTheBound.getData(), pastTheBound.getSize(), 48000.0).problem.contains ("holds more than"));
+}
+
+} // namespace
+} // namespace orrelin::test
