@@ -1,7 +1,11 @@
-// The renderer's MIDI: a file's ticks turned into samples through its tempo map.
+// The renderer's MIDI: a file's ticks turned into samples through its tempo map,
+// and each message handed to the plug-in in the block it falls in, at its offset.
 
 #include "MidiFileBytes.h"
+#include "SoundFiles.h"
+#include "tools/render/AudioFiles.h"
 #include "tools/render/MidiFiles.h"
+#include "tools/render/Render.h"
 
 #include <gtest/gtest.h>
 
@@ -205,5 +209,86 @@ TEST (MidiFileBound, HoldsAsManyMessagesAsTheBoundAndNoMore)
     EXPECT_TRUE (readMidiFile (pastTheBound.getData(), pastTheBound.getSize(), 48000.0).problem.contains ("holds more than"));
 }
 
+// Records every message it is handed at the sample of the whole render it falls on.
+class MidiRecorder final : public juce::AudioProcessor
+{
+public:
+    MidiRecorder()
+        : AudioProcessor (BusesProperties()
+                              .withInput ("Input", juce::AudioChannelSet::stereo())
+                              .withOutput ("Output", juce::AudioChannelSet::stereo()))
+    {
+    }
+
+    std::vector<Placed> received;
+
+    void processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override
+    {
+        for (const auto metadata : midi)
+        {
+            EXPECT_GE (metadata.samplePosition, 0);
+            EXPECT_LT (metadata.samplePosition, audio.getNumSamples());
+            received.push_back (placed ({ blockStart + metadata.samplePosition, metadata.getMessage() }));
+        }
+        blockStart += audio.getNumSamples();
+    }
+
+    const juce::String getName() const override { return "MidiRecorder"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    juce::int64 blockStart = 0;
+};
+
+// Messages on both sides of block boundaries, two on one sample, one on the last
+// sample of the tail and two past it, which are never played.
+TEST (MidiInTheRender, EachMessageReachesItsBlockAtItsOffset)
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr juce::int64 inputLength = 5000;
+    constexpr juce::int64 tailLength = 300;
+    const std::vector<juce::int64> samples { 0, 0, 1, 6, 7, 63, 64, 440, 441, 511, 512, 513, 4095, 4096, 4999, 5000,
+                                             inputLength + tailLength - 1, inputLength + tailLength, 100000 };
+
+    std::vector<TimedMidiMessage> events;
+    std::vector<Placed> expected;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        events.push_back ({ samples[i], juce::MidiMessage::noteOn (1, (int) i, (juce::uint8) 100) });
+        if (samples[i] < inputLength + tailLength)
+            expected.push_back (placed (events.back()));
+    }
+
+    for (const int blockSize : { 1, 7, 64, 441, 512, 4096 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        MidiRecorder recorder;
+        const auto input = silentInput (2, inputLength, sampleRate);
+        const auto output = render::createWriter (std::make_unique<juce::MemoryOutputStream>(), render::OutputFormat {},
+                                                  sampleRate, 2);
+        render::RenderPlan plan;
+        plan.tailSamples = tailLength;
+        plan.blockSize = blockSize;
+        plan.midi = events;
+        render::ProgressBar noProgress (false);
+
+        render::renderThrough (recorder, *input, *output, plan, noProgress);
+
+        EXPECT_EQ (recorder.received, expected);
+    }
+}
 } // namespace
 } // namespace orrelin::test

@@ -30,6 +30,17 @@ private:
     juce::int64 samplePosition = 0;
 };
 
+// Puts the events that fall in the block at their offsets within it, and returns
+// the index of the first event after it.
+size_t fillBlockMidi (const std::vector<TimedMidiMessage>& events, size_t next, juce::int64 blockStart, int blockLength,
+                      juce::MidiBuffer& blockMidi)
+{
+    blockMidi.clear();
+    for (; next < events.size() && events[next].sample < blockStart + blockLength; ++next)
+        blockMidi.addEvent (events[next].message, (int) (events[next].sample - blockStart));
+    return next;
+}
+
 void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -65,7 +76,8 @@ void renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& re
     prepare (processor, reader.sampleRate, plan.blockSize);
 
     juce::AudioBuffer<float> block (numChannels, plan.blockSize);
-    juce::MidiBuffer noMidi;
+    juce::MidiBuffer blockMidi;
+    size_t nextMidiEvent = 0;
 
     for (juce::int64 position = 0; position < totalLength; position += plan.blockSize)
     {
@@ -77,7 +89,8 @@ void renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& re
         if (position < inputLength)
             reader.read (&block, 0, (int) juce::jmin ((juce::int64) length, inputLength - position), position, true, true);
 
-        processor.processBlock (block, noMidi);
+        nextMidiEvent = fillBlockMidi (plan.midi, nextMidiEvent, position, length, blockMidi);
+        processor.processBlock (block, blockMidi);
 
         if (! writer.writeFromAudioSampleBuffer (block, 0, length))
             fail (outputRefused, "writing the output failed (is the disk full?)");

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "MidiFiles.h"
 #include "Progress.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
+#include <vector>
 
 namespace orrelin::render
 {
@@ -15,6 +17,7 @@ struct RenderPlan
     juce::int64 tailSamples = 0;
     int blockSize = 512;
     std::optional<double> bpm; // no play head at all without it
+    std::vector<TimedMidiMessage> midi; // sorted by sample; those past the end are never played
 };
 
 // Prepares the processor for the reader's rate and channels (mono or stereo),
