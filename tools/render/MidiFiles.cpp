@@ -422,17 +422,24 @@ std::vector<TimedMidiMessage> readEvents (const juce::uint8* file, size_t size, 
 
 juce::MemoryBlock readBytes (const juce::File& file, const juce::String& name)
 {
+    const auto refuseAsTooLarge = [&name]
+    {
+        fail (unusableInput, "the MIDI file " + name + " is larger than " + formatNumber ((double) largestMidiFileBytes / 1.0e6)
+                                 + " MB, far more than a MIDI file holds");
+    };
+    if (file.getSize() > largestMidiFileBytes)
+        refuseAsTooLarge();
+
     juce::FileInputStream stream (file);
     if (stream.failedToOpen())
         fail (unusableInput, "cannot read the MIDI file " + name + ": " + stream.getStatus().getErrorMessage());
 
-    // One byte past the bound tells a file that is too large, whatever its size
-    // claimed, and a device that never ends.
+    // Reading one byte past the bound catches a file that grew since its size was
+    // taken, and a device that never ends.
     juce::MemoryBlock bytes;
     stream.readIntoMemoryBlock (bytes, (ssize_t) largestMidiFileBytes + 1);
     if ((juce::int64) bytes.getSize() > largestMidiFileBytes)
-        fail (unusableInput, "the MIDI file " + name + " is larger than " + formatNumber ((double) largestMidiFileBytes / 1.0e6)
-                                 + " MB, far more than a MIDI file holds");
+        refuseAsTooLarge();
     return bytes;
 }
 } // namespace
