@@ -8,12 +8,10 @@
 // clear message and a non-zero exit code: no crash, no other exception, and no
 // value that parsed but is not finite or lies outside what it was checked against.
 
-#include "FuzzSupport.h"
+#include "RenderFuzzSupport.h"
 #include "processor/OrrelinAudioProcessor.h"
 #include "tools/render/CommandLine.h"
-#include "tools/render/Failure.h"
 #include "tools/render/NumberText.h"
-#include "tools/render/Plugin.h"
 #include "tools/render/Settings.h"
 
 #include <cmath>
@@ -28,12 +26,7 @@ namespace
 {
 using namespace orrelin::render;
 using orrelin::fuzz::finding;
-
-juce::AudioProcessor& plugin()
-{
-    static const auto processor = createOrrelin();
-    return *processor;
-}
+using orrelin::fuzz::plugin;
 
 // Runs one reader the way the tool's main() does (exitCodeOf). Returns true when
 // the reader accepted its input.
