@@ -83,6 +83,8 @@ void checkRequest (const juce::ArgumentList& arguments)
         finding ("--bits accepted as " + juce::String (*request.bitDepth));
     if (request.rendersAudio() ? request.outputPath.isEmpty() : ! request.saveStatePath.has_value())
         finding ("a request with nothing to write was accepted");
+    if (request.midiPath.has_value() && ! request.rendersAudio())
+        finding ("--midi was accepted without a render to play along with");
 }
 
 // formatNumber shows range ends, defaults and limits, all far below 1e15; there its
