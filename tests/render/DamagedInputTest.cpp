@@ -220,6 +220,9 @@ const std::vector<DamagedCase>& damagedCases()
           2, "sets a tempo of 0 microseconds per quarter note (track 1, byte 23)", refused },
         { "MidiWithMoreMessagesThanTheBound", "good.mid", addNotes (1 << 20),
           2, "holds more than 1048576 channel messages and tempo changes", refused },
+        // Beside the note's end at 0.5 s: one more than a block may be handed at once.
+        { "MidiWithTooManyMessagesAtOnce", "good.mid", addNotes (4096),
+          2, "puts more than 4096 messages on one sample (at 0.5 s); this tool plays at most that many at once", refused },
         { "MidiLargerThanTheBound", "good.mid", growTo (16'000'001), 2, "is larger than 16 MB", refused },
     };
     return cases;

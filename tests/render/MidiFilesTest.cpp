@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace orrelin::test
@@ -188,25 +189,36 @@ TEST_P (MidiFileConversion, PlacesEachChannelMessageAtItsSample)
 INSTANTIATE_TEST_SUITE_P (Table, MidiFileConversion, ::testing::ValuesIn (conversionCases()),
                           [] (const ::testing::TestParamInfo<ConversionCase>& info) { return std::string (info.param.name); });
 
-// The bound on what a file may make the renderer hold is exact: as many messages
-// as it allows are read, one more refuses the file.
-TEST (MidiFileBound, HoldsAsManyMessagesAsTheBoundAndNoMore)
+// The bounds on the messages a file may make the renderer hold, and hand over on
+// one sample, are exact: as many as a bound allows are read, one more refuses the file.
+TEST (MidiFileBounds, AllowAsManyMessagesAsTheyNameAndNoMore)
 {
-    const auto fileOf = [] (size_t numMessages)
+    const auto notes = [] (size_t numMessages, juce::uint8 ticksApart)
     {
         MidiBytes track { 0x00, noteOn, 60, 100 };
         for (size_t i = 1; i < numMessages; ++i)
-            track.insert (track.end(), { 0x00, 60, 100 }); // running status
+            track.insert (track.end(), { ticksApart, 60, 100 }); // running status
         return standardMidiFile (0, ticksPerQuarter, { track });
     };
 
-    const auto atTheBound = fileOf (render::mostMidiEvents);
-    const auto reading = readMidiFile (atTheBound.getData(), atTheBound.getSize(), 48000.0);
-    EXPECT_TRUE (reading.problem.isEmpty()) << reading.problem;
-    EXPECT_EQ (reading.events.size(), render::mostMidiEvents);
+    struct Bound
+    {
+        size_t numMessages;
+        juce::uint8 ticksApart;
+        const char* refusal;
+    };
+    for (const auto& bound : { Bound { render::mostMidiEvents, 1, "holds more than 1048576 channel messages" },
+                               Bound { render::mostMidiMessagesAtOnce, 0, "puts more than 4096 messages on one sample" } })
+    {
+        SCOPED_TRACE (bound.refusal);
+        const auto atTheBound = notes (bound.numMessages, bound.ticksApart);
+        const auto reading = readMidiFile (atTheBound.getData(), atTheBound.getSize(), 48000.0);
+        EXPECT_TRUE (reading.problem.isEmpty()) << reading.problem;
+        EXPECT_EQ (reading.events.size(), bound.numMessages);
 
-    const auto pastTheBound = fileOf (render::mostMidiEvents + 1);
-    EXPECT_TRUE (readMidiFile (pastTheBound.getData(), pastTheBound.getSize(), 48000.0).problem.contains ("holds more than"));
+        const auto pastTheBound = notes (bound.numMessages + 1, bound.ticksApart);
+        EXPECT_TRUE (readMidiFile (pastTheBound.getData(), pastTheBound.getSize(), 48000.0).problem.contains (bound.refusal));
+    }
 }
 
 // Records every message it is handed at the sample of the whole render it falls on.
@@ -221,6 +233,8 @@ public:
     }
 
     std::vector<Placed> received;
+    int mostInABlock = 0;
+    juce::int64 samplesPlayed = 0;
 
     void processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override
     {
@@ -228,9 +242,10 @@ public:
         {
             EXPECT_GE (metadata.samplePosition, 0);
             EXPECT_LT (metadata.samplePosition, audio.getNumSamples());
-            received.push_back (placed ({ blockStart + metadata.samplePosition, metadata.getMessage() }));
+            received.push_back (placed ({ samplesPlayed + metadata.samplePosition, metadata.getMessage() }));
         }
-        blockStart += audio.getNumSamples();
+        mostInABlock = std::max (mostInABlock, midi.getNumEvents());
+        samplesPlayed += audio.getNumSamples();
     }
 
     const juce::String getName() const override { return "MidiRecorder"; }
@@ -249,15 +264,29 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
-private:
-    juce::int64 blockStart = 0;
 };
+
+// Plays the events through a recorder in blocks of the given size.
+void renderInto (MidiRecorder& recorder, std::vector<TimedMidiMessage> events, juce::int64 inputLength,
+                 juce::int64 tailLength, int blockSize)
+{
+    constexpr double sampleRate = 44100.0;
+    const auto input = silentInput (2, inputLength, sampleRate);
+    const auto output = render::createWriter (std::make_unique<juce::MemoryOutputStream>(), render::OutputFormat {},
+                                              sampleRate, 2);
+    render::RenderPlan plan;
+    plan.tailSamples = tailLength;
+    plan.blockSize = blockSize;
+    plan.midi = std::move (events);
+    render::ProgressBar noProgress (false);
+
+    render::renderThrough (recorder, *input, *output, plan, noProgress);
+}
 
 // Messages on both sides of block boundaries, two on one sample, one on the last
 // sample of the tail and two past it, which are never played.
 TEST (MidiInTheRender, EachMessageReachesItsBlockAtItsOffset)
 {
-    constexpr double sampleRate = 44100.0;
     constexpr juce::int64 inputLength = 5000;
     constexpr juce::int64 tailLength = 300;
     const std::vector<juce::int64> samples { 0, 0, 1, 6, 7, 63, 64, 440, 441, 511, 512, 513, 4095, 4096, 4999, 5000,
@@ -276,19 +305,32 @@ TEST (MidiInTheRender, EachMessageReachesItsBlockAtItsOffset)
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
         MidiRecorder recorder;
-        const auto input = silentInput (2, inputLength, sampleRate);
-        const auto output = render::createWriter (std::make_unique<juce::MemoryOutputStream>(), render::OutputFormat {},
-                                                  sampleRate, 2);
-        render::RenderPlan plan;
-        plan.tailSamples = tailLength;
-        plan.blockSize = blockSize;
-        plan.midi = events;
-        render::ProgressBar noProgress (false);
-
-        render::renderThrough (recorder, *input, *output, plan, noProgress);
-
+        renderInto (recorder, events, inputLength, tailLength, blockSize);
         EXPECT_EQ (recorder.received, expected);
     }
+}
+
+// A block that would be handed more messages than the bound is cut short before
+// the first that would pass it; the messages keep their samples, and the render
+// its length.
+TEST (MidiInTheRender, BlocksTooFullOfMessagesAreCutShort)
+{
+    std::vector<TimedMidiMessage> events;
+    for (const juce::int64 sample : { 10, 11 })
+        for (size_t i = 0; i < render::mostMidiMessagesAtOnce; ++i)
+            events.push_back ({ sample, juce::MidiMessage::controllerEvent (1, 1, (int) (i % 128)) });
+    events.push_back ({ 12, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
+
+    std::vector<Placed> expected;
+    for (const auto& event : events)
+        expected.push_back (placed (event));
+
+    MidiRecorder recorder;
+    renderInto (recorder, events, 1000, 0, 512);
+
+    EXPECT_EQ (recorder.received, expected);
+    EXPECT_EQ (recorder.mostInABlock, (int) render::mostMidiMessagesAtOnce);
+    EXPECT_EQ (recorder.samplesPlayed, 1000);
 }
 } // namespace
 } // namespace orrelin::test

@@ -389,6 +389,19 @@ void sortByTick (std::vector<Event>& events)
     std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.tick < b.tick; });
 }
 
+void checkMessagesAtOnce (const std::vector<TimedMidiMessage>& events, double sampleRate)
+{
+    for (size_t first = 0, last = 0; last < events.size(); ++last)
+    {
+        if (events[last].sample != events[first].sample)
+            first = last;
+        if (last - first == mostMidiMessagesAtOnce)
+            refuse ("puts more than " + juce::String ((juce::int64) mostMidiMessagesAtOnce) + " messages on one sample (at "
+                    + formatNumber ((double) events[first].sample / sampleRate)
+                    + " s); this tool plays at most that many at once");
+    }
+}
+
 std::vector<TimedMidiMessage> placeAtSamples (TrackContents& contents, const Division& division, double sampleRate)
 {
     sortByTick (contents.messages);
@@ -404,6 +417,7 @@ std::vector<TimedMidiMessage> placeAtSamples (TrackContents& contents, const Div
             break; // and so are all that follow
         events.push_back ({ (juce::int64) std::llround (sample), std::move (ticked.message) });
     }
+    checkMessagesAtOnce (events, sampleRate);
     return events;
 }
 

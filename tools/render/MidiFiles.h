@@ -19,6 +19,11 @@ struct TimedMidiMessage
 constexpr juce::int64 largestMidiFileBytes = 16'000'000;
 constexpr size_t mostMidiEvents = 1 << 20;
 
+// The most messages one sample may carry, and so the most a block is handed at
+// once: a juce::MidiBuffer places each message it is given by a walk from its
+// first, so that n messages in one block take n * n / 2 steps.
+constexpr size_t mostMidiMessagesAtOnce = 4096;
+
 // A file's channel messages in the order they play, or why the file was refused.
 struct MidiFileReading
 {
@@ -33,7 +38,8 @@ struct MidiFileReading
 // ignores them. Messages at one time keep their order in the file, and tracks
 // their order in the file. Meta events and system exclusive messages are read and
 // left out. Anything the format does not allow, or that would leave the events'
-// order or timing in doubt, refuses the whole file.
+// order or timing in doubt, refuses the whole file, and so do more messages on one
+// sample than mostMidiMessagesAtOnce.
 MidiFileReading readMidiFile (const void* bytes, size_t numBytes, double sampleRate);
 
 // The same for a file named on the command line; fails with unusableInput,

@@ -30,6 +30,18 @@ private:
     juce::int64 samplePosition = 0;
 };
 
+// The next block's length: as planned, but ending before the message that would be
+// one more than mostMidiMessagesAtOnce in it. It keeps at least one sample, which
+// holds no more than that many in a file that was read.
+int nextBlockLength (const RenderPlan& plan, size_t nextMidiEvent, juce::int64 position, juce::int64 totalLength)
+{
+    auto length = juce::jmin ((juce::int64) plan.blockSize, totalLength - position);
+    const auto firstToWait = nextMidiEvent + mostMidiMessagesAtOnce;
+    if (firstToWait < plan.midi.size())
+        length = juce::jlimit ((juce::int64) 1, length, plan.midi[firstToWait].sample - position);
+    return (int) length;
+}
+
 // Puts the events that fall in the block at their offsets within it, and returns
 // the index of the first event after it.
 size_t fillBlockMidi (const std::vector<TimedMidiMessage>& events, size_t next, juce::int64 blockStart, int blockLength,
@@ -79,9 +91,9 @@ void renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& re
     juce::MidiBuffer blockMidi;
     size_t nextMidiEvent = 0;
 
-    for (juce::int64 position = 0; position < totalLength; position += plan.blockSize)
+    for (juce::int64 position = 0; position < totalLength;)
     {
-        const int length = (int) juce::jmin ((juce::int64) plan.blockSize, totalLength - position);
+        const int length = nextBlockLength (plan, nextMidiEvent, position, totalLength);
         block.setSize (numChannels, length, false, false, true);
         block.clear();
 
@@ -97,7 +109,8 @@ void renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& re
 
         if (playHead.has_value())
             playHead->advance (length);
-        progress.show ((double) (position + length) / (double) totalLength);
+        position += length;
+        progress.show ((double) position / (double) totalLength);
     }
 
     processor.releaseResources();

@@ -17,7 +17,9 @@ struct RenderPlan
     juce::int64 tailSamples = 0;
     int blockSize = 512;
     std::optional<double> bpm; // no play head at all without it
-    std::vector<TimedMidiMessage> midi; // sorted by sample; those past the end are never played
+    // Sorted by sample; those past the end are never played. Where more than
+    // mostMidiMessagesAtOnce would fall in one block, the block is cut short.
+    std::vector<TimedMidiMessage> midi;
 };
 
 // Prepares the processor for the reader's rate and channels (mono or stereo),
