@@ -67,8 +67,9 @@ Exit codes:
   2      the input, the MIDI file, the state file or the preset cannot be used:
          missing, unreadable, not a sound file, a header that makes no sense,
          more than two channels, a sample rate outside 8 kHz to 768 kHz, a MIDI
-         file that is damaged, of type 2, or larger than 16 MB, or a state or
-         preset that loads nothing
+         file that is damaged, of type 2, larger than 16 MB or with more than
+         1048576 messages (4096 on one sample), or a state or preset that loads
+         nothing
   3      the output is refused or cannot be written: it exists (without
          --force), it is the input or the MIDI file, its folder is missing or
          read-only, or it would not fit in the free space there
