@@ -88,10 +88,11 @@ Edit addNotes (int count)
 {
     return [=] (juce::MemoryBlock& bytes)
     {
-        juce::MemoryBlock notes;
+        // Grown by a vector: MemoryBlock::append() reallocates at every call.
+        std::vector<char> notes;
         for (int i = 0; i < count; ++i)
-            notes.append ("\x00\x3c\x64", 3);
-        bytes.insert (notes.getData(), notes.getSize(), secondTrackEnd);
+            notes.insert (notes.end(), { 0x00, 0x3c, 0x64 });
+        bytes.insert (notes.data(), notes.size(), secondTrackEnd);
         const auto length = (juce::uint32) (bytes.getSize() - secondTrackLength - 4);
         setBytes (secondTrackLength, { (unsigned char) (length >> 24), (unsigned char) (length >> 16),
                                        (unsigned char) (length >> 8), (unsigned char) length }) (bytes);
