@@ -4,12 +4,14 @@
 #   orrelin_fuzz_state           arbitrary bytes as a saved state of the plug-in
 #   orrelin_fuzz_parameter_text  arbitrary text as orrelin-render's arguments
 #   orrelin_fuzz_sound_files     arbitrary bytes as orrelin-render's input sound file
+#   orrelin_fuzz_midi_files      arbitrary bytes as orrelin-render's --midi file
 #
 # Usage: scripts/fuzz.sh [--no-build] [seconds per target, default 60]
 #
-# Each target starts from its seeds in tests/fuzz/corpus/<name>/ (for sound_files:
-# good sound files that orrelin_fuzz_sound_seeds makes, and the findings kept as
-# regression cases there), copied into build-fuzz/fuzz-corpus/<name>/, where the inputs it finds accumulate from run to
+# Each target starts from its seeds in tests/fuzz/corpus/<name>/ (for sound_files and
+# midi_files: good files that orrelin_fuzz_sound_seeds and orrelin_fuzz_midi_seeds
+# make, and the findings kept as regression cases there), copied into
+# build-fuzz/fuzz-corpus/<name>/, where the inputs it finds accumulate from run to
 # run; nothing is ever written into tests/. A finding (crash, sanitizer report,
 # hang, leak) is kept in build-fuzz/fuzz-findings/<name>/ and makes the script exit
 # non-zero once every target has had its turn. Replay one with
@@ -31,16 +33,19 @@ fi
 
 # One input taking this long counts as a hang; real ones take milliseconds.
 input_timeout=10
-targets=(state parameter_text sound_files)
-# A render's memory does not grow with its input: a sound file that makes it
-# allocate this much is a finding.
-declare -A memory_limits=([sound_files]="-rss_limit_mb=1024 -malloc_limit_mb=256")
+targets=(state parameter_text sound_files midi_files)
+# A render's memory does not grow with its input: a sound or MIDI file that makes
+# it allocate this much is a finding.
+declare -A memory_limits=([sound_files]="-rss_limit_mb=1024 -malloc_limit_mb=256"
+                          [midi_files]="-rss_limit_mb=1024 -malloc_limit_mb=256")
+# The programs that write a target's good files into its corpus before each run.
+declare -A seed_makers=([sound_files]=orrelin_fuzz_sound_seeds [midi_files]=orrelin_fuzz_midi_seeds)
 
 if [ "$build" = 1 ]; then
     "$root/scripts/setup.sh"
     ORRELIN_BUILD_DIR="$fuzz_dir" \
     ORRELIN_CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORRELIN_FUZZ=ON -DORRELIN_LOG_ASSERTIONS=ON -DORRELIN_BUILD_TESTS=OFF -DORRELIN_BUILD_BENCHMARKS=OFF" \
-        "$root/scripts/build.sh" --target "${targets[@]/#/orrelin_fuzz_}" orrelin_fuzz_sound_seeds
+        "$root/scripts/build.sh" --target "${targets[@]/#/orrelin_fuzz_}" "${seed_makers[@]}"
 fi
 
 # The targets stop on every finding by themselves; these add whole stacks.
@@ -57,8 +62,8 @@ for name in "${targets[@]}"; do
     if [ -d "$root/tests/fuzz/corpus/$name" ]; then
         cp -R "$root/tests/fuzz/corpus/$name/." "$corpus/"
     fi
-    if [ "$name" = sound_files ]; then
-        "$fuzz_dir/tests/fuzz/orrelin_fuzz_sound_seeds" "$corpus" > /dev/null
+    if [ -n "${seed_makers[$name]:-}" ]; then
+        "$fuzz_dir/tests/fuzz/${seed_makers[$name]}" "$corpus" > /dev/null
     fi
 
     echo "Fuzzing $name for $seconds s (log: $log)"

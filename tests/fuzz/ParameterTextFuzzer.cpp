@@ -8,12 +8,10 @@
 // clear message and a non-zero exit code: no crash, no other exception, and no
 // value that parsed but is not finite or lies outside what it was checked against.
 
-#include "FuzzSupport.h"
+#include "RenderFuzzSupport.h"
 #include "processor/OrrelinAudioProcessor.h"
 #include "tools/render/CommandLine.h"
-#include "tools/render/Failure.h"
 #include "tools/render/NumberText.h"
-#include "tools/render/Plugin.h"
 #include "tools/render/Settings.h"
 
 #include <cmath>
@@ -28,12 +26,7 @@ namespace
 {
 using namespace orrelin::render;
 using orrelin::fuzz::finding;
-
-juce::AudioProcessor& plugin()
-{
-    static const auto processor = createOrrelin();
-    return *processor;
-}
+using orrelin::fuzz::plugin;
 
 // Runs one reader the way the tool's main() does (exitCodeOf). Returns true when
 // the reader accepted its input.
@@ -90,6 +83,8 @@ void checkRequest (const juce::ArgumentList& arguments)
         finding ("--bits accepted as " + juce::String (*request.bitDepth));
     if (request.rendersAudio() ? request.outputPath.isEmpty() : ! request.saveStatePath.has_value())
         finding ("a request with nothing to write was accepted");
+    if (request.midiPath.has_value() && ! request.rendersAudio())
+        finding ("--midi was accepted without a render to play along with");
 }
 
 // formatNumber shows range ends, defaults and limits, all far below 1e15; there its

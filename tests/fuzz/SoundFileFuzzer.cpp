@@ -8,12 +8,7 @@
 // bytes hold where the format is uncompressed), and then render: no crash, no
 // hang, no runaway memory (scripts/fuzz.sh sets libFuzzer's memory limits).
 
-#include "FuzzSupport.h"
-#include "tools/render/AudioFiles.h"
-#include "tools/render/Failure.h"
-#include "tools/render/Plugin.h"
-#include "tools/render/Progress.h"
-#include "tools/render/Render.h"
+#include "RenderFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,29 +18,7 @@
 namespace
 {
 using namespace orrelin::render;
-using orrelin::fuzz::finding;
-
-// A render's beginning and a little tail: enough to run every stage of it.
-constexpr juce::int64 framesToRender = 4096;
-constexpr juce::int64 tailToRender = 256;
-
-juce::AudioProcessor& plugin()
-{
-    static const auto processor = createOrrelin();
-    return *processor;
-}
-
-// Never destroyed, so that it outlives the exit handler that removes it.
-const juce::File& folder()
-{
-    static const auto* const made = [] {
-        auto* created = new juce::File (juce::File::createTempFile ("orrelin-fuzz-sound-files"));
-        created->createDirectory();
-        std::atexit ([] { folder().deleteRecursively(); });
-        return created;
-    }();
-    return *made;
-}
+using namespace orrelin::fuzz;
 
 juce::String extensionFor (const std::uint8_t* data, std::size_t size)
 {
@@ -86,48 +59,39 @@ void checkSound (const juce::AudioFormatReader& reader, std::size_t fileBytes)
 void render (juce::AudioFormatReader& reader)
 {
     reader.lengthInSamples = std::min (reader.lengthInSamples, framesToRender);
-    const int numChannels = (int) reader.numChannels;
-    useChannelLayout (plugin(), numChannels);
-
     RenderPlan plan;
     plan.tailSamples = tailToRender;
-    auto writer = createWriter (std::make_unique<juce::MemoryOutputStream>(), OutputFormat {}, reader.sampleRate,
-                                numChannels);
-    ProgressBar noProgress (false);
-    renderThrough (plugin(), reader, *writer, plan, noProgress);
+    renderIntoMemory (reader, plan);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    orrelin::fuzz::startJuce();
+    startJuce();
     plugin();
-    folder();
+    scratchFolder ("orrelin-fuzz-sound-files");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto input = folder().getChildFile ("input" + extensionFor (data, size));
+    const auto input = scratchFolder().getChildFile ("input" + extensionFor (data, size));
     if (! input.replaceWithData (data, size))
-        finding ("cannot write the input into " + folder().getFullPathName());
+        finding ("cannot write the input into " + scratchFolder().getFullPathName());
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     std::string message;
-    const int exitCode = orrelin::fuzz::exitCodeOf ([&] { reader = openInput (input); }, message);
+    const int exitCode = exitCodeOf ([&] { reader = openInput (input); }, message);
     input.deleteFile();
 
     if (exitCode != success)
     {
-        if (exitCode != unusableInput)
-            finding ("refused with exit code " + juce::String (exitCode) + ", not " + juce::String ((int) unusableInput));
-        if (message.rfind ("orrelin-render: ", 0) != 0)
-            finding ("refused without a message: " + juce::String (message).quoted());
+        checkRefusal (exitCode, message, "orrelin-render: ");
         return 0;
     }
 
     checkSound (*reader, size);
-    if (orrelin::fuzz::exitCodeOf ([&] { render (*reader); }, message) != success)
+    if (exitCodeOf ([&] { render (*reader); }, message) != success)
         finding ("a sound that was read failed to render: " + juce::String (message).quoted());
     return 0;
 }

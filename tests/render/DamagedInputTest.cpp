@@ -1,9 +1,11 @@
-// Sound files whose headers lie, as truncated files and unfinished recordings do:
-// each one made from a good file by a single edit. The renderer must render what
-// the file really holds, or refuse it with a clear message; never believe a
-// header into hours of silence or gigabytes of memory, and never leave a file behind.
+// Sound files whose headers lie, as truncated files and unfinished recordings do,
+// and MIDI files that are damaged or made to harm: each one made from a good file
+// by a single edit. The renderer must render what the file really holds, or refuse
+// it with a clear message; never believe a header into hours of silence or
+// gigabytes of memory, and never leave a file behind.
 
 #include "FolderContents.h"
+#include "MidiFileBytes.h"
 #include "RendererProcess.h"
 #include "SoundFiles.h"
 
@@ -36,6 +38,22 @@ enum WavField
     bitsPerSample = 34, dataId = 36, dataSize = 40
 };
 
+// The good MIDI file's fields, by their byte offsets (see goodMidiFile()).
+enum MidiField
+{
+    midiHeaderLength = 4, midiType = 8, trackCount = 10, division = 12, tempoLength = 25, tempoValue = 26,
+    firstTrackEndLength = 32, secondTrackLength = 37, secondTrackStatus = 42, secondTrackVelocity = 44,
+    secondTrackSecondDelta = 45, secondTrackEnd = 49
+};
+
+// Type 1: the tempo in track 1, a note in track 2 (on, then off by running status).
+juce::MemoryBlock goodMidiFile()
+{
+    return standardMidiFile (1, 480, { join ({ variableLength (0), setTempo (500000), variableLength (0), endOfTrack() }),
+                                       join ({ variableLength (0), { 0x90, 0x3c, 0x64 }, variableLength (480), { 0x3c, 0x00 },
+                                               variableLength (0), endOfTrack() }) });
+}
+
 using Edit = std::function<void (juce::MemoryBlock&)>;
 
 Edit setLittleEndian (WavField field, juce::uint32 value, int numBytes)
@@ -63,6 +81,27 @@ Edit setBytes (int offset, std::vector<unsigned char> newBytes)
 Edit rename (WavField field, const char* id)
 {
     return [=] (juce::MemoryBlock& bytes) { std::memcpy (static_cast<char*> (bytes.getData()) + field, id, 4); };
+}
+
+// So many more notes in the good MIDI file's second track, by running status.
+Edit addNotes (int count)
+{
+    return [=] (juce::MemoryBlock& bytes)
+    {
+        // Grown by a vector: MemoryBlock::append() reallocates at every call.
+        std::vector<char> notes;
+        for (int i = 0; i < count; ++i)
+            notes.insert (notes.end(), { 0x00, 0x3c, 0x64 });
+        bytes.insert (notes.data(), notes.size(), secondTrackEnd);
+        const auto length = (juce::uint32) (bytes.getSize() - secondTrackLength - 4);
+        setBytes (secondTrackLength, { (unsigned char) (length >> 24), (unsigned char) (length >> 16),
+                                       (unsigned char) (length >> 8), (unsigned char) length }) (bytes);
+    };
+}
+
+Edit growTo (size_t numBytes)
+{
+    return [=] (juce::MemoryBlock& bytes) { bytes.setSize (numBytes, true); };
 }
 
 Edit cutTo (double fraction)
@@ -130,6 +169,62 @@ const std::vector<DamagedCase>& damagedCases()
         // byte 26) and leaves the samples of unknown ones unwritten.
         { "AiffThirteenBitsPerSample", "good.aiff", setBytes (26, { 0x00, 0x0d }),
           2, "has 13-bit integer samples; this tool reads 8, 16, 24 or 32-bit integer and 32-bit float AIFF", refused },
+
+        // MIDI files given with --midi: the good one plays, every damaged one is
+        // refused before anything is written, naming the file and what is wrong.
+        { "MidiAsMade", "good.mid", [] (juce::MemoryBlock&) {}, 0, "playing 2 MIDI messages", inputFrames + tailFrames },
+        { "MidiEmpty", "good.mid", cutTo (0), 2, "damaged.mid\" is empty", refused },
+        { "MidiThatIsNoMidiFile", "good.mid", setBytes (0, { 'R', 'I', 'F', 'F' }),
+          2, "is not a Standard MIDI File: it does not begin with \"MThd\"", refused },
+        { "MidiCutInATrack", "good.mid", cutTo (0.8),
+          2, "is cut short: its \"MTrk\" chunk at byte 33 claims 12 bytes, but only 1 follow", refused },
+        { "MidiCutInAChunkHeader", "good.mid", cutTo (0.7),
+          2, "is cut short: it ends 4 bytes into a chunk header at byte 33", refused },
+        { "MidiTrackLengthPastTheEnd", "good.mid", setBytes (secondTrackLength, { 0xff, 0xff, 0xff, 0xf0 }),
+          2, "claims 4294967280 bytes, but only 12 follow", refused },
+        { "MidiHeaderLengthPastTheEnd", "good.mid", setBytes (midiHeaderLength, { 0xff, 0xff, 0xff, 0xff }),
+          2, "its \"MThd\" chunk at byte 0 claims 4294967295 bytes", refused },
+        { "MidiHeaderTooShort", "good.mid", setBytes (midiHeaderLength + 3, { 0x04 }),
+          2, "has a header chunk of 4 bytes; it takes 6", refused },
+        { "MidiHeaderClaimsMoreTracks", "good.mid", setBytes (trackCount, { 0x00, 0x03 }),
+          2, "declares 3 tracks but holds 2", refused },
+        { "MidiHeaderClaimsFewerTracks", "good.mid", setBytes (trackCount, { 0x00, 0x01 }),
+          2, "holds more tracks than the 1 its header declares", refused },
+        { "MidiHeaderClaimsNoTracks", "good.mid", setBytes (trackCount, { 0x00, 0x00 }), 2, "declares no tracks", refused },
+        { "MidiTypeTwo", "good.mid", setBytes (midiType, { 0x00, 0x02 }),
+          2, "is of type 2 (independent sequences), which this tool does not play", refused },
+        { "MidiTypeThatDoesNotExist", "good.mid", setBytes (midiType, { 0x01, 0x01 }),
+          2, "declares a type 257 that does not exist", refused },
+        { "MidiTypeZeroWithTwoTracks", "good.mid", setBytes (midiType, { 0x00, 0x00 }),
+          2, "is of type 0 but declares 2 tracks", refused },
+        { "MidiDivisionOfZero", "good.mid", setBytes (division, { 0x00, 0x00 }),
+          2, "has a time division of 0 ticks per quarter note", refused },
+        { "MidiSmpteAt27FramesPerSecond", "good.mid", setBytes (division, { 0xe5, 0x28 }),
+          2, "counts time in SMPTE frames at 27 frames per second", refused },
+        { "MidiSmpteFramesOfNoTicks", "good.mid", setBytes (division, { 0xe8, 0x00 }),
+          2, "counts time in SMPTE frames of 0 ticks", refused },
+        { "MidiDataByteWithoutStatus", "good.mid", setBytes (secondTrackStatus, { 0x40 }),
+          2, "has a data byte (0x40) with no status byte before it (track 2, byte 42)", refused },
+        { "MidiStatusByteOfRealTime", "good.mid", setBytes (secondTrackStatus, { 0xf8 }),
+          2, "has the status byte 0xF8, which has no place in a MIDI file (track 2, byte 42)", refused },
+        { "MidiNoteCutShortByAStatusByte", "good.mid", setBytes (secondTrackVelocity, { 0x83 }),
+          2, "has a channel message cut short by the byte 0x83 (track 2, byte 42)", refused },
+        { "MidiVariableLengthOfFiveBytes", "good.mid", setBytes (secondTrackSecondDelta, { 0xff, 0xff, 0xff, 0xff }),
+          2, "has a variable-length number longer than the 4 bytes the format allows (track 2, byte 45)", refused },
+        { "MidiEventPastTheTrackEnd", "good.mid", setBytes (secondTrackLength + 3, { 0x07 }),
+          2, "has an event that runs past the end of its track (track 2, byte 48)", refused },
+        { "MidiMetaEventPastTheTrackEnd", "good.mid", setBytes (firstTrackEndLength, { 0x40 }),
+          2, "has a meta event of 64 bytes that runs past the end of its track (track 1, byte 30)", refused },
+        { "MidiTempoOfTwoBytes", "good.mid", setBytes (tempoLength, { 0x02 }),
+          2, "has a Set Tempo event of 2 bytes; it takes 3 (track 1, byte 23)", refused },
+        { "MidiTempoOfZero", "good.mid", setBytes (tempoValue, { 0x00, 0x00, 0x00 }),
+          2, "sets a tempo of 0 microseconds per quarter note (track 1, byte 23)", refused },
+        { "MidiWithMoreMessagesThanTheBound", "good.mid", addNotes (1 << 20),
+          2, "holds more than 1048576 channel messages and tempo changes", refused },
+        // Beside the note's end at 0.5 s: one more than a block may be handed at once.
+        { "MidiWithTooManyMessagesAtOnce", "good.mid", addNotes (4096),
+          2, "puts more than 4096 messages on one sample (at 0.5 s); this tool plays at most that many at once", refused },
+        { "MidiLargerThanTheBound", "good.mid", growTo (16'000'001), 2, "is larger than 16 MB", refused },
     };
     return cases;
 }
@@ -146,6 +241,8 @@ public:
         const auto phrase = testPhrase (2, inputFrames, inputRate);
         for (const char* name : { "good.aiff", "good.flac", "good.ogg" })
             ASSERT_TRUE (writeSound (fixtures.getChildFile (name), phrase, inputRate));
+        const auto midi = goodMidiFile();
+        ASSERT_TRUE (fixtures.getChildFile ("good.mid").replaceWithData (midi.getData(), midi.getSize()));
     }
 
     static void TearDownTestSuite() { fixtures.deleteRecursively(); }
@@ -169,12 +266,20 @@ TEST_P (DamagedInput, RendersWhatTheFileHoldsOrRefusesIt)
     juce::MemoryBlock bytes;
     ASSERT_TRUE (fixtures.getChildFile (row.goodFile).loadFileAsData (bytes));
     row.edit (bytes);
-    const auto input = folder.getChildFile ("damaged" + juce::String (row.goodFile).fromLastOccurrenceOf (".", true, false));
-    ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto damaged = folder.getChildFile ("damaged" + juce::String (row.goodFile).fromLastOccurrenceOf (".", true, false));
+    // replaceWithData() would remove the file rather than leave it empty.
+    ASSERT_TRUE (bytes.isEmpty() ? damaged.create().wasOk() : damaged.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    // A MIDI file plays along with the good sound file.
+    std::vector<std::string> arguments { damaged.getFileName().toStdString(), "out.wav" };
+    if (damaged.hasFileExtension ("mid"))
+    {
+        ASSERT_TRUE (fixtures.getChildFile ("good.wav").copyFileTo (folder.getChildFile ("good.wav")));
+        arguments = { "--midi", damaged.getFileName().toStdString(), "good.wav", "out.wav" };
+    }
     const auto before = contentsOf (folder);
 
-    const auto result = runRenderer (ORRELIN_RENDER_PATH, { input.getFileName().toStdString(), "out.wav" },
-                                     folder.getFullPathName().toStdString());
+    const auto result = runRenderer (ORRELIN_RENDER_PATH, arguments, folder.getFullPathName().toStdString());
 
     EXPECT_EQ (result.exitCode, row.exitCode) << result.transcript;
     EXPECT_NE (result.transcript.find (row.message), std::string::npos)

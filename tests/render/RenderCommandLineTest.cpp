@@ -3,6 +3,7 @@
 // exit code, a piece of the message and what it must leave in its folder.
 
 #include "FolderContents.h"
+#include "MidiFileBytes.h"
 #include "RendererProcess.h"
 #include "SoundFiles.h"
 #include "processor/OrrelinAudioProcessor.h"
@@ -213,6 +214,13 @@ const std::vector<RenderCase>& renderCases()
         { "ListProgramsShowsTheNumbersTheNamesCarry",
           { "--list-programs" },
           0, "\n3       03: Cascading Octave Shimmer   Sweet Spot", leavesEverythingAsItWas() },
+        { "MidiFilePlaysAlongTheInput",
+          { "--midi", "notes.mid", "in.wav", "out.wav" },
+          0, "playing 2 MIDI messages from \"notes.mid\" (1 more falls past the end)",
+          writes ("out.wav", soundOf (2, inputLength + tailAtInputRate, 32)) },
+        { "HelpListsEveryOption",
+          { "--help" },
+          0, "--midi FILE", leavesEverythingAsItWas() },
         { "FileNamesAfterDoubleDashAreFiles",
           { "--quiet", "--", "-odd name.wav", "out.wav" },
           0, "", writes ("out.wav", soundOf (2, inputLength + tailAtInputRate, 32)) },
@@ -257,6 +265,9 @@ const std::vector<RenderCase>& renderCases()
         { "InputThatIsMissing",
           { "missing.wav", "out.wav" },
           2, "cannot find the input", leavesEverythingAsItWas() },
+        { "MidiFileThatIsMissingLeavesTheOutputAsItWas",
+          { "--force", "--midi", "missing.mid", "in.wav", "existing.wav" },
+          2, "cannot find the MIDI file", leavesEverythingAsItWas() },
         { "InputWithThreeChannels",
           { "three.wav", "out.wav" },
           2, "has 3 channels; Orrelin takes mono or stereo", leavesEverythingAsItWas() },
@@ -275,6 +286,9 @@ const std::vector<RenderCase>& renderCases()
         { "OutputInAMissingFolder",
           { "in.wav", "nowhere/out.wav" },
           3, "does not exist", leavesEverythingAsItWas() },
+        { "OutputThatIsTheMidiFileEvenWithForce",
+          { "--force", "--midi", "existing.wav", "in.wav", "./existing.wav" },
+          3, "is the MIDI file, which is never overwritten", leavesEverythingAsItWas() },
         { "SaveStateOverAnExistingFileWithoutForce",
           { "--save-state", "program04.state", "in.wav", "out.wav" },
           3, "exists; add --force to replace it", leavesEverythingAsItWas() },
@@ -293,6 +307,12 @@ const std::vector<RenderCase>& renderCases()
         { "RepeatedProgram",
           { "--program", "1", "--program", "2", "in.wav", "out.wav" },
           1, "--program is given more than once", leavesEverythingAsItWas() },
+        { "RepeatedMidi",
+          { "--midi", "notes.mid", "--midi", "notes.mid", "in.wav", "out.wav" },
+          1, "--midi is given more than once", leavesEverythingAsItWas() },
+        { "MidiWithoutARender",
+          { "--midi", "notes.mid", "--save-state", "saved.state" },
+          1, "--midi plays along with a render: it needs INPUT and OUTPUT", leavesEverythingAsItWas() },
         { "BlockOfZero",
           { "--block", "0", "in.wav", "out.wav" },
           1, "--block \"0\" is not a whole number from 1 to 65536", leavesEverythingAsItWas() },
@@ -335,6 +355,11 @@ public:
         ASSERT_TRUE (writeSound (fixtures.getChildFile ("three.wav"), testPhrase (3, 4800, inputRate), inputRate));
         ASSERT_TRUE (writeSound (fixtures.getChildFile ("existing.wav"), testPhrase (1, 480, inputRate), inputRate));
         ASSERT_TRUE (fixtures.getChildFile ("notes.txt").replaceWithText ("not a sound\n"));
+        // A note inside the 2.5 s of the render, and one far past its end.
+        const auto notes = standardMidiFile (0, 480, { join ({ variableLength (96), { 0x90, 60, 100 },
+                                                               variableLength (480), { 0x80, 60, 64 },
+                                                               variableLength (9600), { 0x90, 62, 100 } }) });
+        ASSERT_TRUE (fixtures.getChildFile ("notes.mid").replaceWithData (notes.getData(), notes.getSize()));
         ASSERT_TRUE (fixtures.getChildFile ("garbage.state").replaceWithText ("VC2! but not really a state"));
         ASSERT_TRUE (fixtures.getChildFile ("foreign.state").replaceWithData (stateOfAnotherPlugin().getData(),
                                                                                stateOfAnotherPlugin().getSize()));

@@ -1,12 +1,43 @@
 #include "SoundFiles.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
 
 namespace orrelin::test
 {
+namespace
+{
+class SilentReader final : public juce::AudioFormatReader
+{
+public:
+    SilentReader (int numChannelsToRead, juce::int64 numSamples, double rate) : AudioFormatReader (nullptr, "Silence")
+    {
+        sampleRate = rate;
+        lengthInSamples = numSamples;
+        numChannels = (unsigned int) numChannelsToRead;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+    }
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, juce::int64,
+                      int numSamples) override
+    {
+        for (int channel = 0; channel < numDestChannels; ++channel)
+            if (destChannels[channel] != nullptr)
+                std::memset (destChannels[channel] + startOffsetInDestBuffer, 0, sizeof (int) * (size_t) numSamples);
+        return true;
+    }
+};
+} // namespace
+
+std::unique_ptr<juce::AudioFormatReader> silentInput (int numChannels, juce::int64 numSamples, double sampleRate)
+{
+    return std::make_unique<SilentReader> (numChannels, numSamples, sampleRate);
+}
+
 Sound readSound (const juce::File& file)
 {
     juce::AudioFormatManager formats;

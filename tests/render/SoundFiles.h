@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <memory>
+
 namespace orrelin::test
 {
 struct Sound
@@ -22,6 +24,9 @@ bool writeSound (const juce::File& file, const juce::AudioBuffer<float>& audio, 
 // 16-bit PCM behind the plainest WAV header there is (44 bytes), so that each of
 // its fields sits at a known offset.
 juce::MemoryBlock plainWav (const juce::AudioBuffer<float>& audio, double sampleRate);
+
+// A reader of silence in 32-bit float, as long as asked, reading no file.
+std::unique_ptr<juce::AudioFormatReader> silentInput (int numChannels, juce::int64 numSamples, double sampleRate);
 
 // A deterministic phrase for comparisons: a decaying tone over quiet noise,
 // different on each channel, peaking well below the output ceiling.

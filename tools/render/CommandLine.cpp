@@ -178,6 +178,7 @@ RenderRequest parseRenderRequest (const juce::ArgumentList& arguments)
 
     request.statePath = takeSingleValue (options, "--state");
     request.saveStatePath = takeSingleValue (options, "--save-state");
+    request.midiPath = takeSingleValue (options, "--midi");
 
     if (auto tail = takeSingleValue (options, "--tail"))
         request.tailSeconds = numberInRange ("--tail", *tail, 0.0, longestTailSeconds);
@@ -203,6 +204,8 @@ RenderRequest parseRenderRequest (const juce::ArgumentList& arguments)
     request.quiet = takeFlag (options, "--quiet");
 
     takeFileNames (options, afterEndOfOptions, request);
+    if (request.midiPath.has_value() && ! request.rendersAudio())
+        fail (badUsage, "--midi plays along with a render: it needs INPUT and OUTPUT");
     return request;
 }
 } // namespace orrelin::render

@@ -24,6 +24,7 @@ struct RenderRequest
     juce::StringArray settings; // "id=value", in the order given
     std::optional<juce::String> statePath;
     std::optional<juce::String> saveStatePath;
+    std::optional<juce::String> midiPath;
     std::optional<double> tailSeconds;
     int blockSize = 512;
     std::optional<double> bpm;

@@ -9,8 +9,8 @@ enum ExitCode : int
 {
     success = 0,
     badUsage = 1,      // an unknown option, id or program, or a value that does not parse or is out of range
-    unusableInput = 2, // the input sound or the state file cannot be read, is unsupported, or loads nothing
-    outputRefused = 3, // the output exists without --force, is the input, or cannot be written
+    unusableInput = 2, // the input sound, the MIDI file or the state file cannot be read, is unsupported, or loads nothing
+    outputRefused = 3, // the output exists without --force, is the input or the MIDI file, or cannot be written
 };
 
 // Stopped by a signal: the shell's own convention.

@@ -4,6 +4,7 @@
 #include "AudioFiles.h"
 #include "CommandLine.h"
 #include "Failure.h"
+#include "MidiFiles.h"
 #include "NumberText.h"
 #include "Paths.h"
 #include "PendingFile.h"
@@ -15,6 +16,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <new>
@@ -40,6 +42,10 @@ Options:
                      auto_gain=off; repeatable (ids: --list-params)
   --state FILE       loads a state saved by the app's "Save current state..."
   --save-state FILE  saves the resulting state; without INPUT and OUTPUT, only that
+  --midi FILE        plays a Standard MIDI file (type 0 or 1) into the plug-in
+                     along with INPUT, each message at its own sample; the
+                     file's time 0 is INPUT's first sample, and what falls past
+                     the end of the render is left out
   --tail SECONDS     time rendered past the input's end (default: the plug-in's
                      reported tail, 2 s)
   --block N          samples per processing block (default 512)
@@ -58,13 +64,15 @@ Exit codes:
   1      bad usage: an unknown option, parameter id or program, a value that
          does not parse or is out of range, an OUTPUT that is not .wav or .flac,
          an argument that is not UTF-8 text
-  2      the input, the state file or the preset cannot be used: missing,
-         unreadable, not a sound file, a header that makes no sense, more than
-         two channels, a sample rate outside 8 kHz to 768 kHz, or a state or
-         preset that loads nothing
+  2      the input, the MIDI file, the state file or the preset cannot be used:
+         missing, unreadable, not a sound file, a header that makes no sense,
+         more than two channels, a sample rate outside 8 kHz to 768 kHz, a MIDI
+         file that is damaged, of type 2, larger than 16 MB or with more than
+         1048576 messages (4096 on one sample), or a state or preset that loads
+         nothing
   3      the output is refused or cannot be written: it exists (without
-         --force), it is the input, its folder is missing or read-only, or it
-         would not fit in the free space there
+         --force), it is the input or the MIDI file, its folder is missing or
+         read-only, or it would not fit in the free space there
   128+N  stopped by signal N (130 for Ctrl-C); nothing is left behind
 Whenever the exit code is not 0, no existing file has been changed.)";
 
@@ -87,15 +95,39 @@ void checkWrittenLength (const juce::File& written, juce::int64 expectedLength)
         fail (outputRefused, "the output came out incomplete (is the disk full?)");
 }
 
-void renderFile (juce::AudioProcessor& processor, juce::AudioFormatReader& reader, const juce::File& output,
-                 const OutputFormat& format, const RenderRequest& request, const juce::String& soundSource)
+// The files a render reads and writes, checked before anything is written.
+struct RenderFiles
 {
+    juce::File input;
+    std::optional<juce::File> midi;
+    juce::File output;
+    std::optional<OutputFormat> format;
+    std::optional<juce::File> savedState;
+};
+
+// What the success line says of the MIDI file: how many of its messages played.
+juce::String describeMidi (const juce::File& midiFile, const std::vector<TimedMidiMessage>& events, juce::int64 renderLength)
+{
+    const auto played = std::count_if (events.begin(), events.end(),
+                                       [renderLength] (const TimedMidiMessage& event) { return event.sample < renderLength; });
+    const auto leftOut = (juce::int64) events.size() - played;
+    return ", playing " + juce::String (played) + " MIDI messages from " + midiFile.getFileName().quoted()
+           + (leftOut > 0 ? " (" + juce::String (leftOut) + (leftOut == 1 ? " more falls" : " more fall") + " past the end)"
+                          : juce::String());
+}
+
+void renderFile (juce::AudioProcessor& processor, juce::AudioFormatReader& reader, const RenderFiles& files,
+                 const RenderRequest& request, const juce::String& soundSource, std::vector<TimedMidiMessage> midi)
+{
+    const auto& output = files.output;
+    const auto& format = *files.format;
     const double tailSeconds = request.tailSeconds.value_or (processor.getTailLengthSeconds());
 
     RenderPlan plan;
     plan.tailSamples = (juce::int64) std::ceil (tailSeconds * reader.sampleRate);
     plan.blockSize = request.blockSize;
     plan.bpm = request.bpm;
+    plan.midi = std::move (midi);
 
     const auto outputLength = reader.lengthInSamples + plan.tailSamples;
     checkRoomFor (output, format.largestSize (outputLength, (int) reader.numChannels), "the output");
@@ -110,30 +142,29 @@ void renderFile (juce::AudioProcessor& processor, juce::AudioFormatReader& reade
     pending.commit();
 
     if (! request.quiet)
-        std::cout << "wrote " << output.getFullPathName() << " with " << soundSource << ": "
+        std::cout << "wrote " << output.getFullPathName() << " with " << soundSource
+                  << (files.midi.has_value() ? describeMidi (*files.midi, plan.midi, outputLength) : juce::String()) << ": "
                   << formatNumber ((double) reader.lengthInSamples / reader.sampleRate) << " s of input + "
                   << formatNumber (tailSeconds) << " s of tail, " << formatNumber (reader.sampleRate) << " Hz, "
                   << channelName ((int) reader.numChannels) << ", " << format.describe() << std::endl;
 }
 
-// The files a render reads and writes, checked before anything is written.
-struct RenderFiles
-{
-    juce::File input;
-    juce::File output;
-    std::optional<OutputFormat> format;
-    std::optional<juce::File> savedState;
-};
-
 RenderFiles checkFiles (const RenderRequest& request)
 {
     RenderFiles files;
+    std::vector<SourceFile> sources;
     if (request.rendersAudio())
     {
         files.input = fileFromArgument (request.inputPath);
+        sources.push_back ({ files.input, "the input file" });
+        if (request.midiPath.has_value())
+        {
+            files.midi = fileFromArgument (*request.midiPath);
+            sources.push_back ({ *files.midi, "the MIDI file" });
+        }
         files.output = fileFromArgument (request.outputPath);
         files.format = chooseOutputFormat (files.output, request.bitDepth);
-        checkDestination (files.output, files.input, request.force);
+        checkDestination (files.output, sources, request.force);
     }
 
     if (request.saveStatePath.has_value())
@@ -141,7 +172,7 @@ RenderFiles checkFiles (const RenderRequest& request)
         files.savedState = fileFromArgument (*request.saveStatePath);
         if (request.rendersAudio() && isSameFile (*files.savedState, files.output))
             fail (badUsage, "--save-state and OUTPUT name the same file");
-        checkDestination (*files.savedState, files.input, request.force);
+        checkDestination (*files.savedState, sources, request.force);
     }
     return files;
 }
@@ -212,17 +243,20 @@ void render (const juce::ArgumentList& arguments)
     const auto files = checkFiles (request);
 
     std::unique_ptr<juce::AudioFormatReader> reader;
+    std::vector<TimedMidiMessage> midi;
     if (request.rendersAudio())
     {
         reader = openInput (files.input);
         useChannelLayout (*processor, (int) reader->numChannels);
+        if (files.midi.has_value())
+            midi = loadMidiFile (*files.midi, reader->sampleRate);
     }
 
     applySettings (*processor, request, settings);
 
     if (reader != nullptr)
-        renderFile (*processor, *reader, files.output, *files.format, request,
-                    describeSoundSource (*processor, request, settings));
+        renderFile (*processor, *reader, files, request, describeSoundSource (*processor, request, settings),
+                    std::move (midi));
 
     if (files.savedState.has_value())
     {

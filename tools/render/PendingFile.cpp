@@ -66,12 +66,13 @@ bool isAbandoned (const juce::File& file, pid_t writer)
 }
 } // namespace
 
-void checkDestination (const juce::File& destination, const juce::File& input, bool force)
+void checkDestination (const juce::File& destination, const std::vector<SourceFile>& sources, bool force)
 {
     const auto name = destination.getFullPathName().quoted();
 
-    if (input != juce::File() && isSameFile (destination, input))
-        fail (outputRefused, name + " is the input file, which is never overwritten");
+    for (const auto& source : sources)
+        if (isSameFile (destination, source.file))
+            fail (outputRefused, name + " is " + source.role + ", which is never overwritten");
 
     if (destination.isDirectory())
         fail (outputRefused, name + " is a folder");

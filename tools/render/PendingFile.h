@@ -3,12 +3,20 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 namespace orrelin::render
 {
-// Refuses a destination that must not be written: the input itself, a folder,
-// a file in a missing folder, or an existing file without --force.
-void checkDestination (const juce::File& destination, const juce::File& input, bool force);
+// A file the command reads, and how a message names it ("the input file").
+struct SourceFile
+{
+    juce::File file;
+    juce::String role;
+};
+
+// Refuses a destination that must not be written: one of the files the command
+// reads, a folder, a file in a missing folder, or an existing file without --force.
+void checkDestination (const juce::File& destination, const std::vector<SourceFile>& sources, bool force);
 
 // Fails with outputRefused when `bytes` more would not fit on the destination's
 // file system.

@@ -30,6 +30,29 @@ private:
     juce::int64 samplePosition = 0;
 };
 
+// The next block's length: as planned, but ending before the message that would be
+// one more than mostMidiMessagesAtOnce in it. It keeps at least one sample, which
+// holds no more than that many in a file that was read.
+int nextBlockLength (const RenderPlan& plan, size_t nextMidiEvent, juce::int64 position, juce::int64 totalLength)
+{
+    auto length = juce::jmin ((juce::int64) plan.blockSize, totalLength - position);
+    const auto firstToWait = nextMidiEvent + mostMidiMessagesAtOnce;
+    if (firstToWait < plan.midi.size())
+        length = juce::jlimit ((juce::int64) 1, length, plan.midi[firstToWait].sample - position);
+    return (int) length;
+}
+
+// Puts the events that fall in the block at their offsets within it, and returns
+// the index of the first event after it.
+size_t fillBlockMidi (const std::vector<TimedMidiMessage>& events, size_t next, juce::int64 blockStart, int blockLength,
+                      juce::MidiBuffer& blockMidi)
+{
+    blockMidi.clear();
+    for (; next < events.size() && events[next].sample < blockStart + blockLength; ++next)
+        blockMidi.addEvent (events[next].message, (int) (events[next].sample - blockStart));
+    return next;
+}
+
 void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -65,11 +88,12 @@ void renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& re
     prepare (processor, reader.sampleRate, plan.blockSize);
 
     juce::AudioBuffer<float> block (numChannels, plan.blockSize);
-    juce::MidiBuffer noMidi;
+    juce::MidiBuffer blockMidi;
+    size_t nextMidiEvent = 0;
 
-    for (juce::int64 position = 0; position < totalLength; position += plan.blockSize)
+    for (juce::int64 position = 0; position < totalLength;)
     {
-        const int length = (int) juce::jmin ((juce::int64) plan.blockSize, totalLength - position);
+        const int length = nextBlockLength (plan, nextMidiEvent, position, totalLength);
         block.setSize (numChannels, length, false, false, true);
         block.clear();
 
@@ -77,14 +101,16 @@ void renderThrough (juce::AudioProcessor& processor, juce::AudioFormatReader& re
         if (position < inputLength)
             reader.read (&block, 0, (int) juce::jmin ((juce::int64) length, inputLength - position), position, true, true);
 
-        processor.processBlock (block, noMidi);
+        nextMidiEvent = fillBlockMidi (plan.midi, nextMidiEvent, position, length, blockMidi);
+        processor.processBlock (block, blockMidi);
 
         if (! writer.writeFromAudioSampleBuffer (block, 0, length))
             fail (outputRefused, "writing the output failed (is the disk full?)");
 
         if (playHead.has_value())
             playHead->advance (length);
-        progress.show ((double) (position + length) / (double) totalLength);
+        position += length;
+        progress.show ((double) position / (double) totalLength);
     }
 
     processor.releaseResources();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "MidiFiles.h"
 #include "Progress.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
+#include <vector>
 
 namespace orrelin::render
 {
@@ -15,6 +17,9 @@ struct RenderPlan
     juce::int64 tailSamples = 0;
     int blockSize = 512;
     std::optional<double> bpm; // no play head at all without it
+    // Sorted by sample; those past the end are never played. Where more than
+    // mostMidiMessagesAtOnce would fall in one block, the block is cut short.
+    std::vector<TimedMidiMessage> midi;
 };
 
 // Prepares the processor for the reader's rate and channels (mono or stereo),
