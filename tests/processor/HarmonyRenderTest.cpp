@@ -4,6 +4,7 @@
 #include "support/EngineFixtures.h"
 
 #include "engine/ScaleHarmony.h"
+#include "support/PitchMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -57,42 +58,6 @@ struct Melody
     }
 };
 
-// The fundamental of a short stretch from its cumulative mean normalised difference:
-// the first dip below a threshold, refined by a parabola. Short windows see the voice
-// between its splices, where it is a clean copy of the input at the shifted speed.
-double periodicFrequency (const float* x, int length)
-{
-    const int shortest = (int) (rate / 2000.0), longest = (int) (rate / 80.0);
-    const int span = length - longest;
-    std::vector<double> normalised ((size_t) longest + 2, 1.0);
-    double running = 0.0;
-    for (int lag = 1; lag <= longest + 1; ++lag)
-    {
-        double difference = 0.0;
-        for (int i = 0; i < span; ++i)
-        {
-            const double d = x[i] - x[i + lag];
-            difference += d * d;
-        }
-        running += difference;
-        normalised[(size_t) lag] = running > 0.0 ? difference * lag / running : 1.0;
-    }
-    int best = shortest;
-    for (int lag = shortest; lag <= longest; ++lag)
-        if (normalised[(size_t) lag] < normalised[(size_t) best])
-            best = lag;
-    for (int lag = shortest; lag <= longest; ++lag)
-        if (normalised[(size_t) lag] < 0.2 && normalised[(size_t) lag] <= normalised[(size_t) lag + 1])
-        {
-            best = lag;
-            break;
-        }
-    const double below = normalised[(size_t) best - 1], at = normalised[(size_t) best], above = normalised[(size_t) best + 1];
-    const double denominator = below - 2.0 * at + above;
-    const double offset = denominator > 0.0 ? 0.5 * (below - above) / denominator : 0.0;
-    return rate / (best + offset);
-}
-
 // Where the splice's crossfade sums two heads whose odd harmonics cancel, the voice
 // repeats at half its period for a moment, as it does at a fixed ratio without
 // harmony: so whole octaves do not count as an error here.
@@ -115,7 +80,7 @@ std::vector<double> worstErrorsPerNote (const juce::AudioBuffer<float>& out, con
         for (int start = melody.noteStart (n) + (int) (settleSeconds * rate); start + window <= melody.noteStart (n + 1);
              start += (int) (0.005 * rate))
         {
-            const double hz = periodicFrequency (out.getReadPointer (0) + start, window);
+            const double hz = periodicFrequency (out.getReadPointer (0) + start, window, rate);
             noteWorst = std::max (noteWorst, std::abs (centsBetween (hz, frequencyOf (wanted[n]))));
         }
         worst.push_back (noteWorst);
@@ -207,7 +172,7 @@ struct KeyboardOverATone
 
     double pitchAt (double seconds) const
     {
-        return periodicFrequency (audio.getReadPointer (0) + (int) (seconds * rate), (int) (0.03 * rate));
+        return periodicFrequency (audio.getReadPointer (0) + (int) (seconds * rate), (int) (0.03 * rate), rate);
     }
 
     double levelBetween (double from, double to) const
