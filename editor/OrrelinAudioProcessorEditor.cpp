@@ -4,6 +4,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorSize.h"
 #include "editor/Fonts.h"
+#include "editor/InPlay.h"
 #include "editor/Palette.h"
 #include "editor/TalvenorLookAndFeel.h"
 #include "editor/controls/ConcentricPitchComponent.h"
@@ -227,11 +228,8 @@ void OrrelinAudioProcessorEditor::addChoiceBox (juce::ComboBox& box, const juce:
 //==============================================================================
 void OrrelinAudioProcessorEditor::updateBreathingKnob()
 {
-    const bool on = envVcaButton.getToggleState();
-    if (breatheDepthKnob == nullptr)
-        return;
-    breatheDepthKnob->setEnabled (on);
-    breatheDepthKnob->setAlpha (on ? 1.0f : 0.38f);
+    if (breatheDepthKnob != nullptr)
+        showInPlay (*breatheDepthKnob, envVcaButton.getToggleState());
 }
 
 void OrrelinAudioProcessorEditor::syncBreathingKnob()

@@ -1,6 +1,7 @@
 #include "editor/controls/ConcentricPitchComponent.h"
 
 #include "editor/DialGeometry.h"
+#include "editor/FollowParameter.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
 #include "editor/SliderKeys.h"
@@ -82,15 +83,11 @@ ConcentricPitchComponent::ConcentricPitchComponent (juce::AudioProcessorValueTre
         repaint();
     };
 
-    if (auto* snap = state.getParameter (ids::semitoneSnap))
+    snapAttachment = followParameter (state, ids::semitoneSnap, [this] (float value)
     {
-        snapAttachment = std::make_unique<juce::ParameterAttachment> (*snap, [this] (float value)
-        {
-            snapOn = value > 0.5f;
-            updateReadouts();
-        });
-        snapAttachment->sendInitialUpdate();
-    }
+        snapOn = value > 0.5f;
+        updateReadouts();
+    });
 
     showHaloOnDetuneKnob();
     updateReadouts();
