@@ -117,6 +117,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
 
     addKnob (&Editor::inputTrimKnob);
     addKnob (&Editor::driveKnob);
+    buildHarmonyGroup();
     addChoiceBox (saturationBox, { "OP-AMP (75 Solid)", "TUBE (Asym Triode)", "TAPE (Barkhausen)" },
                   "Saturation Circuit: OP-AMP (70s diode clipping), TUBE (warm asymmetric triode bite), or TAPE (tape saturation with magnetic hysteresis).",
                   ids::satFlavor, saturationAttachment);
@@ -290,6 +291,8 @@ void OrrelinAudioProcessorEditor::resized()
         { &slotAButton, l.slotA }, { &slotBButton, l.slotB }, { &copySlotButton, l.copySlot },
         { &tempoField, l.tempo }, { &hostSyncButton, l.hostSync }, { &subdivisionBox, l.subdivision },
         { inputTrimKnob.get(), l.inputTrim }, { driveKnob.get(), l.drive },
+        { &harmonyModeBox, l.harmonyMode }, { &harmonyKeyBox, l.harmonyKey }, { &harmonyScaleBox, l.harmonyScale },
+        { &harmonyIntervalBox, l.harmonyInterval }, { harmonyGlideBox.get(), l.harmonyGlide },
         { &saturationBox, l.saturation }, { &autoGainButton, l.autoGain },
         { pitchComponent.get(), l.pitch }, { spliceSpanKnob.get(), l.spliceSpan }, { spliceWindowKnob.get(), l.spliceWindow },
         { spliceScope.get(), l.spliceScope },
