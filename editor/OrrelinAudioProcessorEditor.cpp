@@ -328,6 +328,8 @@ void OrrelinAudioProcessorEditor::timerCallback()
 
     editorLookAndFeel->setHaloSpeed (haloSpeedForDriftIndex (displayDriftSpeedIndex));
 
+    if (pitchComponent != nullptr)
+        pitchComponent->showHarmonyReading (read (telemetry.harmonyHeardNote), read (telemetry.harmonyShiftSemitones));
     if (spliceScope != nullptr)
         spliceScope->setHeadState (read (telemetry.headPhaseA), read (telemetry.headPhaseB), read (telemetry.headGainA),
                                    read (telemetry.headGainB), read (telemetry.spliceSpanMs), read (telemetry.spliceWindowMs));

@@ -319,6 +319,43 @@ TEST (EditorShell, BreathingKnobFollowsTheBreathingSwitchFromEverySource)
     expectBreathing (true, "state load");
 }
 
+// The harmony takes the place of the ratio ring's value alone: that ring is shown out of
+// play as the breathing knob is, while the detune knob and its halo stay in play.
+TEST (EditorShell, RatioRingIsOutOfPlayWhileAHarmonyModeIsOn)
+{
+    OrrelinAudioProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorProbe probe (editor);
+    auto& pitch = probe.pitch();
+    const auto expectRatioRingInPlay = [&] (bool inPlay, const char* source)
+    {
+        EXPECT_EQ (pitch.ratioRing.isEnabled(), inPlay) << source;
+        EXPECT_EQ (pitch.ratioRing.getAlpha(), inPlay ? 1.0f : probe.breatheKnob().getAlpha()) << source << ": dimmed as FB BREATHE";
+        for (auto* ring : { &pitch.detuneKnob, &pitch.haloRing })
+            EXPECT_TRUE (ring->isEnabled() && ring->getAlpha() == 1.0f) << source;
+    };
+    ASSERT_FALSE (probe.breatheKnob().isEnabled());
+    expectRatioRingInPlay (true, "stored default");
+
+    auto& modeBox = *probe.harmonyBoxes()[0];
+    modeBox.setSelectedItemIndex (1, juce::sendNotificationSync);
+    expectRatioRingInPlay (false, "SCALE chosen in the box");
+
+    setParameter (processor, ids::harmonyMode, 2.0f);
+    expectRatioRingInPlay (false, "MIDI from the host");
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    setParameter (processor, ids::harmonyMode, 0.0f);
+    expectRatioRingInPlay (true, "Off from the host");
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    expectRatioRingInPlay (false, "state load");
+
+    modeBox.setSelectedItemIndex (0, juce::sendNotificationSync);
+    expectRatioRingInPlay (true, "OFF chosen in the box");
+}
+
 TEST (EditorShell, NonFiniteTextInAValueBoxKeepsTheValue)
 {
     OrrelinAudioProcessor processor;
