@@ -40,6 +40,8 @@ void OrrelinAudioProcessorEditor::setUpKeyboardFocus()
     {
         control->setExplicitFocusOrder (++order);
         answerSpaceKey (*control);
+        if (auto* slider = dynamic_cast<HitTestSlider*> (control))
+            slider->setWantsKeyboardFocus (true);
 
         int inner = 0;
         const auto& parts = control->getChildren();

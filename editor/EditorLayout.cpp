@@ -49,12 +49,51 @@ EditorLayout EditorLayout::forSize (int W, int H)
     return l;
 }
 
+// The harmony group stands on the saturation box. Where the two knobs above it would reach
+// into it, they give up what it lacks, down to a pixel above it (the drive's halo readout
+// has room to spare below its text). Their dials shrink so that their bodies stay alike:
+// the drive's halo ring takes 11 pixels of its dial, and at full size its dial is already
+// 2 narrower than the trim knob's, so the trim knob gives up 13 pixels more.
 void EditorLayout::placeInputSection (int H)
 {
-    inputTrim = box (28, 128, c1 - 32, 130);
-    drive = box (28, 266, c1 - 32, 145);
-    saturation = box (28, H - 88, c1 - 32, 26);
+    const int column = c1 - 32;
+    saturation = box (28, H - 88, column, 26);
     autoGain = box (32, H - 54, c1 - 40, 26);
+
+    const int rows = column >= narrowestThreeRowColumn ? 3 : 4;
+    const int groupTop = saturation.getY() - 6 - rows * harmonyRowHeight - (rows - 1) * harmonyRowGap;
+    placeHarmonyGroup (groupTop, column);
+
+    constexpr int driveBottom = 266 + 145, trimKnobHeadStart = 13;
+    const int squeeze = std::max (driveBottom + 1 - groupTop, 0);
+    const int trimSqueeze = std::min (squeeze, (squeeze + trimKnobHeadStart) / 2);
+    inputTrim = box (28, 128, column, 130 - trimSqueeze);
+    drive = box (28, 266 - trimSqueeze, column, 145 - (squeeze - trimSqueeze));
+}
+
+// Three rows: the mode beside the glide, the key beside the scale, then the interval. Four
+// where two wide boxes cannot share a row: the mode, the key beside the glide, the scale,
+// the interval.
+void EditorLayout::placeHarmonyGroup (int top, int width)
+{
+    const int narrow = harmonyNarrowWidth;
+    const int wide = width - narrow - 4;
+    const auto row = [top] (int index) { return top + index * (harmonyRowHeight + harmonyRowGap); };
+    const auto at = [] (int x, int y, int w) { return box (x, y, w, harmonyRowHeight); };
+
+    harmonyKey = at (28, row (1), narrow);
+    if (width >= narrowestThreeRowColumn)
+    {
+        harmonyMode = at (28, row (0), wide);
+        harmonyGlide = at (32 + wide, row (0), narrow);
+        harmonyScale = at (32 + narrow, row (1), wide);
+        harmonyInterval = at (28, row (2), width);
+        return;
+    }
+    harmonyMode = at (28, row (0), width);
+    harmonyGlide = at (32 + narrow, row (1), wide);
+    harmonyScale = at (28, row (2), width);
+    harmonyInterval = at (28, row (3), width);
 }
 
 // The splice monitor grows with the height. Below the height at which it still has room

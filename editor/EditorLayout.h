@@ -32,17 +32,24 @@ struct EditorLayout
     static constexpr int smallestScopeHeight = 56;
     static constexpr int smallestBreathingHeight = 80;
 
+    // The harmony group's rows, and the width of its narrow boxes: the key, and the glide
+    // where it shares the mode's row. A column this wide holds the group in three rows,
+    // the mode and the scale each beside a narrow box; a narrower one takes four.
+    static constexpr int harmonyRowHeight = 22, harmonyRowGap = 2, harmonyNarrowWidth = 58;
+    static constexpr int narrowestThreeRowColumn = 185;
+
     // Section widths and the derived column sizes, in whole pixels.
     int c1 = 0, c2 = 0, c3 = 0, s12 = 0, s123 = 0, p = 0, b = 0, k = 0, m = 0, q = 0;
 
     Box prevPreset, presetBox, nextPreset, slotA, slotB, copySlot, tempo, hostSync, subdivision;
-    Box inputTrim, drive, saturation, autoGain;
+    Box inputTrim, drive, harmonyMode, harmonyKey, harmonyScale, harmonyInterval, harmonyGlide, saturation, autoGain;
     Box pitch, spliceSpan, spliceWindow, spliceScope, semitoneSnap, stereoSpread, cubicDac;
     Box lcDrift, envSens, fmRate, fmDepth, envToPitch, envToMod, modLabel, modDestination, envSpeed, haloSpeed;
     Box delay1, delay2, dryWet, feedback, fbDamp, outputLevel, crossFeedback, breatheDepth, envVca;
 
 private:
     void placeInputSection (int height);
+    void placeHarmonyGroup (int top, int width);
     void placePitchSection (int height);
     void placeModulationSection (int height);
     void placeEchoSection (int width, int height);

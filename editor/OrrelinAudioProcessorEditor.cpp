@@ -4,6 +4,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorSize.h"
 #include "editor/Fonts.h"
+#include "editor/InPlay.h"
 #include "editor/Palette.h"
 #include "editor/TalvenorLookAndFeel.h"
 #include "editor/controls/ConcentricPitchComponent.h"
@@ -116,6 +117,7 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
 
     addKnob (&Editor::inputTrimKnob);
     addKnob (&Editor::driveKnob);
+    buildHarmonyGroup();
     addChoiceBox (saturationBox, { "OP-AMP (75 Solid)", "TUBE (Asym Triode)", "TAPE (Barkhausen)" },
                   "Saturation Circuit: OP-AMP (70s diode clipping), TUBE (warm asymmetric triode bite), or TAPE (tape saturation with magnetic hysteresis).",
                   ids::satFlavor, saturationAttachment);
@@ -227,11 +229,8 @@ void OrrelinAudioProcessorEditor::addChoiceBox (juce::ComboBox& box, const juce:
 //==============================================================================
 void OrrelinAudioProcessorEditor::updateBreathingKnob()
 {
-    const bool on = envVcaButton.getToggleState();
-    if (breatheDepthKnob == nullptr)
-        return;
-    breatheDepthKnob->setEnabled (on);
-    breatheDepthKnob->setAlpha (on ? 1.0f : 0.38f);
+    if (breatheDepthKnob != nullptr)
+        showInPlay (*breatheDepthKnob, envVcaButton.getToggleState());
 }
 
 void OrrelinAudioProcessorEditor::syncBreathingKnob()
@@ -292,6 +291,8 @@ void OrrelinAudioProcessorEditor::resized()
         { &slotAButton, l.slotA }, { &slotBButton, l.slotB }, { &copySlotButton, l.copySlot },
         { &tempoField, l.tempo }, { &hostSyncButton, l.hostSync }, { &subdivisionBox, l.subdivision },
         { inputTrimKnob.get(), l.inputTrim }, { driveKnob.get(), l.drive },
+        { &harmonyModeBox, l.harmonyMode }, { &harmonyKeyBox, l.harmonyKey }, { &harmonyScaleBox, l.harmonyScale },
+        { &harmonyIntervalBox, l.harmonyInterval }, { harmonyGlideBox.get(), l.harmonyGlide },
         { &saturationBox, l.saturation }, { &autoGainButton, l.autoGain },
         { pitchComponent.get(), l.pitch }, { spliceSpanKnob.get(), l.spliceSpan }, { spliceWindowKnob.get(), l.spliceWindow },
         { spliceScope.get(), l.spliceScope },
@@ -327,6 +328,8 @@ void OrrelinAudioProcessorEditor::timerCallback()
 
     editorLookAndFeel->setHaloSpeed (haloSpeedForDriftIndex (displayDriftSpeedIndex));
 
+    if (pitchComponent != nullptr)
+        pitchComponent->showHarmonyReading (read (telemetry.harmonyHeardNote), read (telemetry.harmonyShiftSemitones));
     if (spliceScope != nullptr)
         spliceScope->setHeadState (read (telemetry.headPhaseA), read (telemetry.headPhaseB), read (telemetry.headGainA),
                                    read (telemetry.headGainB), read (telemetry.spliceSpanMs), read (telemetry.spliceWindowMs));

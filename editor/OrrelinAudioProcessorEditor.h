@@ -63,6 +63,10 @@ private:
                     std::unique_ptr<ButtonAttachment>& attachment);
     void addChoiceBox (juce::ComboBox& box, const juce::StringArray& items, const juce::String& tooltip,
                        const char* paramId, std::unique_ptr<ComboBoxAttachment>& attachment);
+    void buildHarmonyGroup();
+    void addGlideBox();
+    juce::StringArray intervalTexts (int scaleIndex) const;
+    void nameIntervalsFor (int scaleIndex);
     void updateBreathingKnob();
     void syncBreathingKnob();
     void showSyncedDelays();
@@ -90,6 +94,14 @@ private:
     std::unique_ptr<ComboBoxAttachment> subdivisionAttachment;
 
     KnobPointer inputTrimKnob, driveKnob;
+    // The harmony group, between the drive knob and the saturation box.
+    juce::ComboBox harmonyModeBox, harmonyKeyBox, harmonyScaleBox, harmonyIntervalBox;
+    std::unique_ptr<HitTestSlider> harmonyGlideBox;
+    std::unique_ptr<ComboBoxAttachment> harmonyModeAttachment, harmonyKeyAttachment, harmonyScaleAttachment,
+        harmonyIntervalAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> harmonyGlideAttachment;
+    // Names the intervals anew whenever the scale changes.
+    std::unique_ptr<juce::ParameterAttachment> harmonyScaleWatch;
     juce::ComboBox saturationBox;
     juce::ToggleButton autoGainButton { "AUTO-GAIN (+1.2dB)" };
     std::unique_ptr<ComboBoxAttachment> saturationAttachment;

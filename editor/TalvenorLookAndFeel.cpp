@@ -459,6 +459,34 @@ void TalvenorLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
         drawStandardKnob (g, outlines, dial, hover, slider, halo);
 }
 
+void TalvenorLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                            float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                            juce::Slider& slider)
+{
+    if (! slider.isBar())
+    {
+        juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+        return;
+    }
+
+    // Drawn over the whole slider, as a drop-down is, with the value box's text above it.
+    constexpr float cornerSize = 3.0f;
+    const auto hover = isHovered (slider);
+    const auto field = slider.getLocalBounds().toFloat();
+    g.setColour (Colour (palette::fieldFill));
+    g.fillRoundedRectangle (field, cornerSize);
+
+    juce::Path filled;
+    filled.addRoundedRectangle (field.withRight (juce::jlimit (field.getX(), field.getRight(), sliderPos)), cornerSize);
+    g.setColour (Colour (palette::translucent (palette::violet, hover ? 0x70 : 0x48)));
+    g.fillPath (filled);
+
+    g.setColour (hover ? Colour (palette::violetLight) : Colour (palette::outline));
+    g.drawRoundedRectangle (field.reduced (0.5f), cornerSize, 1.0f);
+    if (slider.hasKeyboardFocus (false))
+        drawFocusMark (g, field, cornerSize);
+}
+
 juce::Rectangle<int> TalvenorLookAndFeel::wanderArea (juce::Slider& slider)
 {
     const auto dial = dialIn (getSliderLayout (slider).sliderBounds, 0.0f, 0.0f, 0.0f);

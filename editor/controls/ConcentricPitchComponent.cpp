@@ -1,12 +1,15 @@
 #include "editor/controls/ConcentricPitchComponent.h"
 
 #include "editor/DialGeometry.h"
+#include "editor/FollowParameter.h"
 #include "editor/Fonts.h"
+#include "editor/InPlay.h"
 #include "editor/Palette.h"
 #include "editor/SliderKeys.h"
 #include "editor/controls/TextBands.h"
 #include "engine/HarmonizerEngine.h"
 #include "engine/ParameterIds.h"
+#include "engine/ScaleHarmony.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,15 +85,13 @@ ConcentricPitchComponent::ConcentricPitchComponent (juce::AudioProcessorValueTre
         repaint();
     };
 
-    if (auto* snap = state.getParameter (ids::semitoneSnap))
+    snapAttachment = followParameter (state, ids::semitoneSnap, [this] (float value)
     {
-        snapAttachment = std::make_unique<juce::ParameterAttachment> (*snap, [this] (float value)
-        {
-            snapOn = value > 0.5f;
-            updateReadouts();
-        });
-        snapAttachment->sendInitialUpdate();
-    }
+        snapOn = value > 0.5f;
+        updateRatioReadout();
+    });
+    // Mode 0 is Off.
+    harmonyModeAttachment = followParameter (state, ids::harmonyMode, [this] (float mode) { followHarmonyMode (mode > 0.5f); });
 
     showHaloOnDetuneKnob();
     updateReadouts();
@@ -128,6 +129,15 @@ juce::String ConcentricPitchComponent::ratioReadoutText (float ratio, bool snap)
     return "RATIO: " + juce::String (heard, 3) + " (" + interval + " st)";
 }
 
+juce::String ConcentricPitchComponent::harmonyReadoutText (int heardNote, float shiftSemitones)
+{
+    if (heardNote < 0)
+        return juce::String::fromUTF8 ("\xe2\x80\x94");
+    const auto shift = (int) std::lround (shiftSemitones);
+    return juce::String (harmony::noteName (heardNote)) + juce::String::fromUTF8 (" \xe2\x86\x92 ")
+           + juce::String (harmony::noteName (heardNote + shift)) + " (" + signedWhole (shift) + " st)";
+}
+
 juce::String ConcentricPitchComponent::detuneReadoutText (float detuneCents, float haloPercent)
 {
     const auto haloCents = haloPercent / 100.0f * 25.0f;
@@ -136,9 +146,34 @@ juce::String ConcentricPitchComponent::detuneReadoutText (float detuneCents, flo
 
 void ConcentricPitchComponent::updateReadouts()
 {
-    ratioLabel.setText (ratioReadoutText ((float) ratioRing.getValue(), snapOn), juce::dontSendNotification);
+    updateRatioReadout();
     detuneLabel.setText (detuneReadoutText ((float) detuneKnob.getValue(), (float) haloRing.getValue()),
                          juce::dontSendNotification);
+}
+
+// The label repaints only when its text changes: a new reading each frame that rounds to
+// the same notes draws nothing.
+void ConcentricPitchComponent::updateRatioReadout()
+{
+    ratioLabel.setText (harmonyOn ? harmonyReadoutText (heardNote, harmonyShiftSemitones)
+                                  : ratioReadoutText ((float) ratioRing.getValue(), snapOn),
+                        juce::dontSendNotification);
+}
+
+void ConcentricPitchComponent::showHarmonyReading (int note, float shiftSemitones)
+{
+    heardNote = note;
+    harmonyShiftSemitones = shiftSemitones;
+    if (harmonyOn)
+        updateRatioReadout();
+}
+
+// A harmony takes the place of the ring's ratio alone: the detune knob and its halo stay in play.
+void ConcentricPitchComponent::followHarmonyMode (bool on)
+{
+    harmonyOn = on;
+    showInPlay (ratioRing, ! on);
+    updateRatioReadout();
 }
 
 void ConcentricPitchComponent::resized()

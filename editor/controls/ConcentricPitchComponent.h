@@ -23,7 +23,15 @@ public:
 
     // The ratio that sounds and its interval: whole semitones when snapped.
     static juce::String ratioReadoutText (float ratio, bool snap);
+    // What a harmony plays in place of the ratio: the note heard, an arrow, the harmony's
+    // note and the shift in whole semitones ("A3 -> C#4 (+4 st)"), or a dash while no note
+    // is heard (a negative note).
+    static juce::String harmonyReadoutText (int heardNote, float shiftSemitones);
     static juce::String detuneReadoutText (float detuneCents, float haloPercent);
+
+    // The engine's latest harmony reading, which the ratio readout shows while a harmony
+    // mode is on.
+    void showHarmonyReading (int heardNote, float shiftSemitones);
 
     void resized() override;
     void paintBackdropPart (juce::Graphics&) override; // the title
@@ -45,11 +53,18 @@ private:
                                                const juce::String& tooltip);
     void showHaloOnDetuneKnob();
     void updateReadouts();
+    void updateRatioReadout();
+    void followHarmonyMode (bool on);
 
     std::unique_ptr<SliderAttachment> haloAttachment;
     std::unique_ptr<SliderAttachment> ratioAttachment;
     std::unique_ptr<SliderAttachment> detuneAttachment;
     bool snapOn = false;
     std::unique_ptr<juce::ParameterAttachment> snapAttachment;
+    // While a harmony mode is on, the harmony sets the pitch and the ratio ring is out of play.
+    bool harmonyOn = false;
+    int heardNote = -1;
+    float harmonyShiftSemitones = 0.0f;
+    std::unique_ptr<juce::ParameterAttachment> harmonyModeAttachment;
 };
 } // namespace orrelin

@@ -129,6 +129,9 @@ TEST (ControlsPicture, EveryStateLooksDifferent)
         const auto moved = sheet.add (host.place (pitch, host.idle, 213, 250), "ratio 1.5, detune -20, halo +70 %");
         mustDiffer.emplace_back (rest, moved);
         mustDiffer.emplace_back (moved, sheet.add (host.place (pitch, host.hoverAll, 213, 250), "all rings hovered"));
+        host.setFromHost (ids::harmonyMode, 1.0f);
+        pitch->showHarmonyReading (57, 4.0f);
+        mustDiffer.emplace_back (moved, sheet.add (host.place (pitch, host.idle, 213, 250), "harmony on: ratio ring out of play"));
     }
 
     sheet.section ("CrossFeedbackWidget");

@@ -44,17 +44,27 @@ TEST (EditorLayout, ColumnFiguresAtTheDefaultMinimumAndMaximumSizes)
 
 TEST (EditorLayout, UpperRowsStayPutWhileBottomRowsFollowTheHeight)
 {
-    // From the default height up, nothing needs to give way.
+    // From the default height up, nothing needs to give way...
     const auto small = EditorLayout::forSize (1020, 580);
     const auto large = EditorLayout::forSize (1020, 960);
 
-    for (auto member : { &EditorLayout::prevPreset, &EditorLayout::presetBox, &EditorLayout::inputTrim, &EditorLayout::drive,
-                         &EditorLayout::pitch, &EditorLayout::spliceSpan, &EditorLayout::lcDrift, &EditorLayout::delay1,
-                         &EditorLayout::feedback })
+    for (auto member : { &EditorLayout::prevPreset, &EditorLayout::presetBox, &EditorLayout::pitch,
+                         &EditorLayout::spliceSpan, &EditorLayout::lcDrift, &EditorLayout::delay1, &EditorLayout::feedback })
         EXPECT_EQ (small.*member, large.*member);
 
+    // ...but the input knobs on editors too narrow for the harmony group's three rows: its
+    // fourth row takes 24 pixels more, which they keep from 600 pixels up.
+    for (auto member : { &EditorLayout::inputTrim, &EditorLayout::drive })
+    {
+        EXPECT_EQ (EditorLayout::forSize (1280, 580).*member, EditorLayout::forSize (1280, 960).*member);
+        EXPECT_EQ (EditorLayout::forSize (1020, 600).*member, large.*member);
+        EXPECT_NE (EditorLayout::forSize (1020, 599).*member, large.*member);
+    }
+
     for (auto member : { &EditorLayout::saturation, &EditorLayout::autoGain, &EditorLayout::semitoneSnap,
-                         &EditorLayout::modDestination, &EditorLayout::envSpeed, &EditorLayout::envVca })
+                         &EditorLayout::modDestination, &EditorLayout::envSpeed, &EditorLayout::envVca,
+                         &EditorLayout::harmonyMode, &EditorLayout::harmonyKey, &EditorLayout::harmonyScale,
+                         &EditorLayout::harmonyInterval, &EditorLayout::harmonyGlide })
     {
         EXPECT_EQ ((large.*member).getY() - (small.*member).getY(), 380);
         EXPECT_EQ ((large.*member).getHeight(), (small.*member).getHeight());
@@ -72,6 +82,17 @@ TEST (EditorLayout, ControlsSitAtTheirDesignedPlacesAtTheDefaultSize)
     EXPECT_EQ (l.haloSpeed, juce::Rectangle<int> (613 + 46 + 124, 526, 124, 24));
     EXPECT_EQ (l.dryWet, juce::Rectangle<int> (894 + 52 + 208, 104, 104, 138));
     EXPECT_EQ (l.crossFeedback, juce::Rectangle<int> (894 + 44, 382, 212, 180));
+
+    // The harmony group fills the room between the drive knob and the saturation box,
+    // which keep their places; the mode and the scale share their rows with a narrow box.
+    EXPECT_EQ (l.inputTrim, juce::Rectangle<int> (28, 128, 185, 130));
+    EXPECT_EQ (l.drive, juce::Rectangle<int> (28, 266, 185, 145));
+    EXPECT_EQ (l.harmonyMode, juce::Rectangle<int> (28, 416, 123, 22));
+    EXPECT_EQ (l.harmonyGlide, juce::Rectangle<int> (155, 416, 58, 22));
+    EXPECT_EQ (l.harmonyKey, juce::Rectangle<int> (28, 440, 58, 22));
+    EXPECT_EQ (l.harmonyScale, juce::Rectangle<int> (90, 440, 123, 22));
+    EXPECT_EQ (l.harmonyInterval, juce::Rectangle<int> (28, 464, 185, 22));
+    EXPECT_EQ (l.saturation, juce::Rectangle<int> (28, 492, 185, 26));
 }
 
 TEST (EditorLayout, SizesBelowTheLimitsNeverGiveNegativeBoxes)
@@ -79,7 +100,8 @@ TEST (EditorLayout, SizesBelowTheLimitsNeverGiveNegativeBoxes)
     for (const auto& size : { juce::Point<int> (0, 0), juce::Point<int> (100, 50), juce::Point<int> (400, 300) })
     {
         const auto l = EditorLayout::forSize (size.x, size.y);
-        for (const auto& b : { l.spliceScope, l.crossFeedback, l.breatheDepth, l.envVca, l.inputTrim, l.delay1 })
+        for (const auto& b : { l.spliceScope, l.crossFeedback, l.breatheDepth, l.envVca, l.inputTrim, l.drive, l.delay1,
+                               l.harmonyMode, l.harmonyScale, l.harmonyInterval })
         {
             EXPECT_GE (b.getWidth(), 0);
             EXPECT_GE (b.getHeight(), 0);
@@ -106,10 +128,16 @@ TEST (EditorLayout, LowEditorsShortenTheRowsAboveWhatWouldBeSqueezed)
     EXPECT_EQ (low.feedback.getBottom() + 4, low.crossFeedback.getY());
     EXPECT_EQ (low.breatheDepth.getY(), low.crossFeedback.getY());
 
-    for (auto member : { &EditorLayout::inputTrim, &EditorLayout::drive, &EditorLayout::delay1 })
+    // The input knobs end just above the harmony group, which keeps its rows whole.
+    EXPECT_EQ (low.drive.getBottom() + 1, low.harmonyMode.getY());
+    EXPECT_EQ (low.harmonyInterval.getBottom() - low.harmonyMode.getY(), roomy.harmonyInterval.getBottom() - roomy.harmonyMode.getY());
+
+    for (auto member : { &EditorLayout::inputTrim, &EditorLayout::delay1 })
         EXPECT_EQ ((low.*member).getY(), (roomy.*member).getY());
 
     // The lowest heights at which each section still keeps its designed rows.
+    EXPECT_EQ (EditorLayout::forSize (1280, 576).drive, roomy.drive);
+    EXPECT_NE (EditorLayout::forSize (1280, 575).drive, roomy.drive);
     EXPECT_EQ (EditorLayout::forSize (1280, 573).envToMod, roomy.envToMod);
     EXPECT_EQ (EditorLayout::forSize (1280, 538).pitch, roomy.pitch);
     EXPECT_EQ (EditorLayout::forSize (1280, 518).feedback, roomy.feedback);

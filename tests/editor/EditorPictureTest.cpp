@@ -97,6 +97,16 @@ const Change changes[] {
       } },
     { "breathing switched on, the knob's caption lit",
       [] (auto&, auto& processor, auto&) { setParameter (processor, ids::fbBreatheOn, 1.0f); } },
+    { "harmony switched on, a note heard, the ratio ring dimmed",
+      [] (auto& editor, auto& processor, auto& view)
+      {
+          auto& telemetry = telemetryOf (processor);
+          publish (telemetry.harmonyHeardNote, 57);
+          publish (telemetry.harmonyShiftSemitones, 4.0f);
+          setParameter (processor, ids::harmonyMode, 1.0f);
+          frame (editor, view);
+      } },
+    { "harmony switched off again", [] (auto&, auto& processor, auto&) { setParameter (processor, ids::harmonyMode, 0.0f); } },
     { "another program, a frame later",
       [] (auto& editor, auto& processor, auto& view)
       {

@@ -39,6 +39,13 @@ struct EditorProbe
     OrrelinAudioProcessorEditor::TalvenorLookAndFeel& lookAndFeel() { return *editor.editorLookAndFeel; }
     juce::Component& panel() { return editor.panel; }
     juce::Label& modLabel() { return editor.modLabel; }
+    // The harmony group's drop-downs, in the order the editor makes them.
+    std::vector<juce::ComboBox*> harmonyBoxes()
+    {
+        auto& e = editor;
+        return { &e.harmonyModeBox, &e.harmonyKeyBox, &e.harmonyScaleBox, &e.harmonyIntervalBox };
+    }
+    OrrelinAudioProcessorEditor::HitTestSlider& harmonyGlide() { return *editor.harmonyGlideBox; }
     std::vector<juce::ToggleButton*> toggles()
     {
         auto& e = editor;
@@ -76,6 +83,9 @@ struct EditorProbe
             { "A", &e.slotAButton, 0 }, { "B", &e.slotBButton, 0 }, { "copy slot", &e.copySlotButton, 0 },
             { "HOST SYNC", &e.hostSyncButton, 0 }, { "subdivision", &e.subdivisionBox, 0 },
             { "INPUT TRIM", e.inputTrimKnob.get(), 1 }, { "DRIVE", e.driveKnob.get(), 1 },
+            { "harmony mode", &e.harmonyModeBox, 1 }, { "harmony key", &e.harmonyKeyBox, 1 },
+            { "harmony scale", &e.harmonyScaleBox, 1 }, { "harmony interval", &e.harmonyIntervalBox, 1 },
+            { "harmony glide", e.harmonyGlideBox.get(), 1 },
             { "saturation", &e.saturationBox, 1 }, { "AUTO-GAIN", &e.autoGainButton, 1 },
             { "pitch", e.pitchComponent.get(), 2 }, { "SPLICE SPAN", e.spliceSpanKnob.get(), 2 },
             { "SPLICE WINDOW", e.spliceWindowKnob.get(), 2 }, { "splice monitor", e.spliceScope.get(), 2 },
@@ -117,6 +127,9 @@ struct EditorProbe
             { ids::interpolationCubic, &e.cubicDacButton }, { ids::fbBreatheOn, &e.envVcaButton },
             { ids::syncSubdiv, &e.subdivisionBox }, { ids::satFlavor, &e.saturationBox },
             { ids::envModDest, &e.modDestinationBox }, { ids::envSpeed, &e.envSpeedBox }, { ids::driftSpeed, &e.haloSpeedBox },
+            { ids::harmonyMode, &e.harmonyModeBox }, { ids::harmonyKey, &e.harmonyKeyBox },
+            { ids::harmonyScale, &e.harmonyScaleBox }, { ids::harmonyInterval, &e.harmonyIntervalBox },
+            { ids::harmonyGlideMs, e.harmonyGlideBox.get() },
         };
     }
 };

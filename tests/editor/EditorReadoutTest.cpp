@@ -1,5 +1,6 @@
 // The editor's readouts tell what is heard: with HOST SYNC on, the delay knobs' value
-// boxes show the delay the tempo sets, not their own setting.
+// boxes show the delay the tempo sets, not their own setting; with a harmony mode on,
+// the pitch readout shows the note heard and the harmony's note, not the ring's ratio.
 
 #include "EditorProbe.h"
 #include "EditorTestSupport.h"
@@ -118,6 +119,52 @@ TEST_F (SyncedEditor, WithoutAHostTempoTheBoxesFollowTheTempoSetHere)
         editor.timerCallback();
         EXPECT_EQ (box (delay1), c.first) << c.bpm << " bpm";
         EXPECT_EQ (box (delay2), c.second) << c.bpm << " bpm";
+    }
+}
+
+// The readout's arrow and dash, written "->" and "--" in the cases below.
+juce::String shown (const char* text)
+{
+    return juce::String (text)
+        .replace ("->", juce::String::fromUTF8 ("\xe2\x86\x92"))
+        .replace ("--", juce::String::fromUTF8 ("\xe2\x80\x94"));
+}
+
+// Each row follows the one before on the same editor, so the readout is seen going into
+// and out of each state. The telemetry is set as the engine publishes it.
+TEST (HarmonyReadout, ShowsTheNotesWhileAModeIsOnAndTheRatioOtherwise)
+{
+    struct Case
+    {
+        float mode;
+        std::int32_t heardNote;
+        float shiftSemitones;
+        const char* readout;
+    };
+    const Case cases[] {
+        { 0.0f, 57, 4.0f, "RATIO: 1.500 (+7.02 st)" }, // off: the ring's ratio, whatever the telemetry holds
+        { 1.0f, 57, 4.0f, "A3 -> C#4 (+4 st)" },
+        { 1.0f, 57, 3.6f, "A3 -> C#4 (+4 st)" },   // the shift rounded to a whole semitone
+        { 2.0f, 60, -2.6f, "C4 -> A3 (-3 st)" },   // MIDI, and a shift down
+        { 2.0f, 69, 0.3f, "A4 -> A4 (+0 st)" },
+        { 1.0f, 35, 12.0f, "B1 -> B2 (+12 st)" },
+        { 1.0f, -1, 4.0f, "--" },                  // nothing heard
+        { 0.0f, -1, 0.0f, "RATIO: 1.500 (+7.02 st)" },
+    };
+
+    ParameterHost host;
+    host.setFromHost (ids::pitchRatio, 1.5f);
+    OrrelinAudioProcessorEditor editor (host.processor);
+    auto& telemetry = const_cast<EngineTelemetry&> (host.processor.engine.getTelemetry());
+    auto& readout = EditorProbe (editor).pitch().ratioLabel;
+
+    for (const auto& c : cases)
+    {
+        host.setFromHost (ids::harmonyMode, c.mode);
+        publish (telemetry.harmonyHeardNote, c.heardNote);
+        publish (telemetry.harmonyShiftSemitones, c.shiftSemitones);
+        editor.timerCallback();
+        EXPECT_EQ (readout.getText(), shown (c.readout)) << "mode " << c.mode << ", note " << c.heardNote;
     }
 }
 

@@ -103,19 +103,20 @@ float moveControl (juce::Component& control, OrrelinAudioProcessor& processor, c
         button->setToggleState (on, juce::sendNotificationSync);
         return on ? 1.0f : 0.0f;
     }
+    // A box lists the parameter's values from its lowest, one item for each.
     auto& box = dynamic_cast<juce::ComboBox&> (control);
     const int index = box.getSelectedItemIndex() == 0 ? 1 : 0;
     box.setSelectedItemIndex (index, juce::sendNotificationSync);
-    return (float) index;
+    return range.start + (float) index;
 }
 
-float controlValue (juce::Component& control)
+float controlValue (juce::Component& control, const juce::NormalisableRange<float>& range)
 {
     if (auto* slider = dynamic_cast<juce::Slider*> (&control))
         return (float) slider->getValue();
     if (auto* button = dynamic_cast<juce::Button*> (&control))
         return button->getToggleState() ? 1.0f : 0.0f;
-    return (float) dynamic_cast<juce::ComboBox&> (control).getSelectedItemIndex();
+    return range.start + (float) dynamic_cast<juce::ComboBox&> (control).getSelectedItemIndex();
 }
 
 TEST (EditorShell, EveryControlIsBoundBothWays)
@@ -124,7 +125,7 @@ TEST (EditorShell, EveryControlIsBoundBothWays)
     OrrelinAudioProcessorEditor editor (processor);
     EditorProbe probe (editor);
     const auto controls = probe.boundControls();
-    EXPECT_EQ (controls.size(), 37u) << "every parameter but fb_cross_x, which the routing widget binds";
+    EXPECT_EQ (controls.size(), 42u) << "every parameter but fb_cross_x, which the routing widget binds";
 
     for (const auto& [id, control] : controls)
     {
@@ -135,7 +136,7 @@ TEST (EditorShell, EveryControlIsBoundBothWays)
         const auto& range = processor.apvts.getParameterRange (id);
         const float fromHost = range.snapToLegalValue (range.start + 0.8f * (range.end - range.start));
         setParameter (processor, id, fromHost);
-        EXPECT_NEAR (controlValue (*control), fromHost, 1.0e-3f * std::max (1.0f, range.end - range.start))
+        EXPECT_NEAR (controlValue (*control, range), fromHost, 1.0e-3f * std::max (1.0f, range.end - range.start))
             << "host to control";
     }
 }
@@ -316,6 +317,43 @@ TEST (EditorShell, BreathingKnobFollowsTheBreathingSwitchFromEverySource)
     processor.setStateInformation (state.getData(), (int) state.getSize());
     editor.timerCallback();
     expectBreathing (true, "state load");
+}
+
+// The harmony takes the place of the ratio ring's value alone: that ring is shown out of
+// play as the breathing knob is, while the detune knob and its halo stay in play.
+TEST (EditorShell, RatioRingIsOutOfPlayWhileAHarmonyModeIsOn)
+{
+    OrrelinAudioProcessor processor;
+    OrrelinAudioProcessorEditor editor (processor);
+    EditorProbe probe (editor);
+    auto& pitch = probe.pitch();
+    const auto expectRatioRingInPlay = [&] (bool inPlay, const char* source)
+    {
+        EXPECT_EQ (pitch.ratioRing.isEnabled(), inPlay) << source;
+        EXPECT_EQ (pitch.ratioRing.getAlpha(), inPlay ? 1.0f : probe.breatheKnob().getAlpha()) << source << ": dimmed as FB BREATHE";
+        for (auto* ring : { &pitch.detuneKnob, &pitch.haloRing })
+            EXPECT_TRUE (ring->isEnabled() && ring->getAlpha() == 1.0f) << source;
+    };
+    ASSERT_FALSE (probe.breatheKnob().isEnabled());
+    expectRatioRingInPlay (true, "stored default");
+
+    auto& modeBox = *probe.harmonyBoxes()[0];
+    modeBox.setSelectedItemIndex (1, juce::sendNotificationSync);
+    expectRatioRingInPlay (false, "SCALE chosen in the box");
+
+    setParameter (processor, ids::harmonyMode, 2.0f);
+    expectRatioRingInPlay (false, "MIDI from the host");
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    setParameter (processor, ids::harmonyMode, 0.0f);
+    expectRatioRingInPlay (true, "Off from the host");
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    expectRatioRingInPlay (false, "state load");
+
+    modeBox.setSelectedItemIndex (0, juce::sendNotificationSync);
+    expectRatioRingInPlay (true, "OFF chosen in the box");
 }
 
 TEST (EditorShell, NonFiniteTextInAValueBoxKeepsTheValue)

@@ -1,6 +1,6 @@
 // The editor laid out at every size a user can drag it to: every edge of the allowed range
 // and a few hundred sizes in between. At each size nothing may collide, leave its section,
-// hide a value box, cut a caption short or shrink out of sight.
+// hide a value box, cut a caption or a drop-down's item short or shrink out of sight.
 
 #include "EditorProbe.h"
 #include "EditorTestSupport.h"
@@ -59,15 +59,29 @@ bool cutShort (juce::GlyphArrangement& glyphs, const juce::String& text)
     return dotsDrawn != dotsInText;
 }
 
-bool labelCutShort (juce::Label& label)
+// Whether the label, showing this text, would have to cut it.
+bool textCutShort (juce::Label& label, const juce::String& text)
 {
     const auto font = label.getLookAndFeel().getLabelFont (label);
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, label.getText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                           label.getJustificationType(),
                           std::max (1, (int) (area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
-    return cutShort (glyphs, label.getText());
+    return cutShort (glyphs, text);
+}
+
+bool labelCutShort (juce::Label& label) { return textCutShort (label, label.getText()); }
+
+// The first item a drop-down would show cut short in its label, or nothing.
+juce::String itemCutShort (juce::ComboBox& box)
+{
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            for (int index = 0; index < box.getNumItems(); ++index)
+                if (textCutShort (*label, box.getItemText (index)))
+                    return box.getItemText (index);
+    return {};
 }
 
 // The toggle buttons fit their text into the room right of their indicator, on one line.
@@ -138,6 +152,7 @@ struct SweptEditor
             host.setFromHost (id, -100.0f);
         host.setFromHost (ids::fineDetune, -50.0f);
         host.setFromHost (ids::pitchRatio, 0.5f);
+        host.setFromHost (ids::harmonyGlideMs, 250.0f);
     }
 
     ParameterHost host;
@@ -237,6 +252,12 @@ TEST (EditorSweep, EveryAllowedSizeHoldsTogether)
 
         if (labelCutShort (probe.modLabel()))
             faults.note ("MOD caption cut short", size);
+        for (const auto& item : placed)
+            if (auto* box = dynamic_cast<juce::ComboBox*> (item.control))
+                if (const auto cut = itemCutShort (*box); cut.isNotEmpty())
+                    faults.note (juce::String (item.name) + " item \"" + cut + "\" cut short", size);
+        if (labelCutShort (*probe.harmonyGlide().valueBox()))
+            faults.note ("harmony glide \"" + probe.harmonyGlide().valueBox()->getText() + "\" cut short", size);
         for (auto* toggle : probe.toggles())
             if (toggleTextCutShort (*toggle))
                 faults.note (toggle->getButtonText() + " cut short", size);

@@ -37,7 +37,7 @@ struct ValueMenu : ::testing::Test
     ParameterHost host;
     OrrelinAudioProcessorEditor editor { host.processor };
 
-    // Every knob, halo ring and pitch ring with the parameter it moves.
+    // Every knob, halo ring, pitch ring and the glide box with the parameter it moves.
     std::vector<std::pair<const char*, Slider*>> sliders()
     {
         std::vector<std::pair<const char*, Slider*>> found;
@@ -60,7 +60,7 @@ TEST_F (ValueMenu, ResetReturnsEveryKnobAndRingToItsDefaultInOneUndoableGesture)
 {
     host.setFromHost (ids::fbBreatheOn, 1.0f);
     const auto all = sliders();
-    ASSERT_EQ (all.size(), 26u);
+    ASSERT_EQ (all.size(), 27u);
     for (const auto& [id, slider] : all)
     {
         auto& parameter = host.parameter (id);

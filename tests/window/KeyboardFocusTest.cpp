@@ -90,7 +90,8 @@ TEST (KeyboardFocus, TabVisitsTheControlsSectionBySectionAndEveryStopShowsIt)
     // disabled FB BREATHE, the caption and the splice monitor take no focus.
     const juce::StringArray expected { "OUTPUT LEVEL", "routing", "ENV- VCA", "<", "preset box", ">", "A", "B",
                                        "copy slot", "tempo", "HOST SYNC", "subdivision", "INPUT TRIM", "DRIVE",
-                                       "saturation", "AUTO-GAIN", "pitch", "SPLICE SPAN", "SPLICE WINDOW",
+                                       "harmony mode", "harmony key", "harmony scale", "harmony interval",
+                                       "harmony glide", "saturation", "AUTO-GAIN", "pitch", "SPLICE SPAN", "SPLICE WINDOW",
                                        "SEMITONE SNAP", "STEREO SPREAD", "CUBIC DAC", "LC DRIFT", "ENVF SENS",
                                        "FM RATE", "FM DEPTH", "ENVF -> PITCH", "ENVF -> MOD", "mod destination",
                                        "envelope speed", "halo speed", "DELAY 1", "DELAY 2", "DRY / WET", "FEEDBACK",
@@ -115,7 +116,7 @@ TEST (KeyboardFocus, EachKindOfControlDrawsItsMarkInTheFocusColour)
     StillEditor e;
     e.probe.toggles()[1]->setToggleState (true, juce::sendNotificationSync); // a switch that is on, too
 
-    for (const auto* name : { "HOST SYNC", "AUTO-GAIN", "subdivision", "preset box", "<", "routing" })
+    for (const auto* name : { "HOST SYNC", "AUTO-GAIN", "subdivision", "preset box", "<", "routing", "harmony glide" })
     {
         SCOPED_TRACE (name);
         auto& control = e.control (name);
