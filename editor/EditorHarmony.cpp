@@ -5,6 +5,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
 #include "editor/FollowParameter.h"
+#include "editor/InPlay.h"
 #include "editor/controls/HitTestSlider.h"
 #include "engine/ParameterIds.h"
 #include "engine/ScaleHarmony.h"
@@ -63,6 +64,9 @@ void OrrelinAudioProcessorEditor::buildHarmonyGroup()
 
     harmonyScaleWatch = followParameter (audioProcessor.apvts, ids::harmonyScale,
                                          [this] (float scale) { nameIntervalsFor ((int) scale); });
+    // A harmony's ratio is never snapped: the switch is out of play while a mode is on (0 is Off).
+    harmonyModeWatch = followParameter (audioProcessor.apvts, ids::harmonyMode,
+                                        [this] (float mode) { showInPlay (semitoneSnapButton, mode < 0.5f); });
 }
 
 // A value box to drag or click and type into, in whole milliseconds.

@@ -101,7 +101,7 @@ private:
         harmonyIntervalAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> harmonyGlideAttachment;
     // Names the intervals anew whenever the scale changes.
-    std::unique_ptr<juce::ParameterAttachment> harmonyScaleWatch;
+    std::unique_ptr<juce::ParameterAttachment> harmonyScaleWatch, harmonyModeWatch;
     juce::ComboBox saturationBox;
     juce::ToggleButton autoGainButton { "AUTO-GAIN (+1.2dB)" };
     std::unique_ptr<ComboBoxAttachment> saturationAttachment;

@@ -48,6 +48,16 @@ make_phrase() {
     sox "$work"/pluck{1,2,3,4,5,6}.wav "$work/chord.wav" "$work/burst.wav" -b 32 -e floating-point "$work/phrase.wav" channels 2
 }
 
+# A C major scale, C4 to C5, 300 ms a note, as a sawtooth: the melody for the harmony.
+make_melody() {
+    local i=0
+    for semitones in -9 -7 -5 -4 -2 0 2 3; do
+        i=$((i + 1))
+        synth "$work/step$i.wav" synth 0.3 sawtooth "%$semitones" gain -6 lowpass 3000 fade 0.005 0.3 0.01 gain -n -10
+    done
+    sox "$work"/step{1,2,3,4,5,6,7,8}.wav -b 32 -e floating-point "$work/melody.wav" channels 2 pad 0.2 1
+}
+
 # A file-name slug: "03: Cascading Octave Shimmer" -> "03-cascading-octave-shimmer".
 slug() { printf '%s' "$1" | tr '[:upper:]' '[:lower:]' | tr -c 'a-z0-9' '-' | tr -s '-' | sed 's/-$//'; }
 
@@ -91,6 +101,14 @@ while IFS=$'\t' read -r number name category description; do
     publish "$work/$stem.wav" "$stem" "$name"
     table_row "$name" "$category" "$description" "$stem" >>"$table"
 done <"$programs"
+
+make_melody
+"$renderer" --quiet --program 1 --set harmony_mode=Scale --set harmony_key=C --set harmony_scale=Major \
+    --set harmony_interval=2 --set fine_detune=0 "$work/melody.wav" "$work/harmony.wav"
+publish "$work/harmony.wav" "13-harmony-third-above-in-c-major" "Harmony: a third above in C major"
+table_row "Harmony: a third above in C major" "Harmony" \
+    "Init with harmony in C major, +2 steps: a rising C major scale gets the diatonic third above each note, E F G A B C D E, a major or a minor third as the key has it." \
+    "13-harmony-third-above-in-c-major" >>"$table"
 
 # Replace the lines between the markers with the new table.
 awk -v table="$table" '

@@ -319,18 +319,26 @@ TEST (EditorShell, BreathingKnobFollowsTheBreathingSwitchFromEverySource)
     expectBreathing (true, "state load");
 }
 
-// The harmony takes the place of the ratio ring's value alone: that ring is shown out of
-// play as the breathing knob is, while the detune knob and its halo stay in play.
+// The harmony takes the place of the ratio ring's value alone: that ring, and the snap
+// that only ever acts on it, are shown out of play as the breathing knob is, while the
+// detune knob and its halo stay in play.
 TEST (EditorShell, RatioRingIsOutOfPlayWhileAHarmonyModeIsOn)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
     EditorProbe probe (editor);
     auto& pitch = probe.pitch();
+    juce::Component* snap = nullptr;
+    for (const auto& placed : probe.placedControls())
+        if (juce::String (placed.name) == "SEMITONE SNAP")
+            snap = placed.control;
+    ASSERT_NE (snap, nullptr);
     const auto expectRatioRingInPlay = [&] (bool inPlay, const char* source)
     {
         EXPECT_EQ (pitch.ratioRing.isEnabled(), inPlay) << source;
         EXPECT_EQ (pitch.ratioRing.getAlpha(), inPlay ? 1.0f : probe.breatheKnob().getAlpha()) << source << ": dimmed as FB BREATHE";
+        EXPECT_EQ (snap->isEnabled(), inPlay) << source << ": snap";
+        EXPECT_EQ (snap->getAlpha(), pitch.ratioRing.getAlpha()) << source << ": snap";
         for (auto* ring : { &pitch.detuneKnob, &pitch.haloRing })
             EXPECT_TRUE (ring->isEnabled() && ring->getAlpha() == 1.0f) << source;
     };
