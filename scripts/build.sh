@@ -17,5 +17,9 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     # ORRELIN_CMAKE_ARGS: extra configure options, split on spaces.
     # shellcheck disable=SC2086
     cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release ${ORRELIN_CMAKE_ARGS:-}
+else
+    # Catch up with the CMake files changed since the tree was configured, so that a
+    # target added since exists before it is asked for by name.
+    cmake --build "$build_dir" --target cmake_check_build_system >/dev/null
 fi
 cmake --build "$build_dir" -j "$jobs" "$@"

@@ -99,6 +99,30 @@ Edit addNotes (int count)
     };
 }
 
+// A comment chunk holding one text, placed first in an AIFF file's FORM.
+Edit insertAiffComment (std::vector<unsigned char> text)
+{
+    return [=] (juce::MemoryBlock& bytes)
+    {
+        const auto length = (juce::uint16) text.size();
+        const auto be16 = [] (juce::uint32 v) { return std::vector<unsigned char> { (unsigned char) (v >> 8), (unsigned char) v }; };
+        const auto be32 = [] (juce::uint32 v)
+        { return std::vector<unsigned char> { (unsigned char) (v >> 24), (unsigned char) (v >> 16), (unsigned char) (v >> 8), (unsigned char) v }; };
+        std::vector<unsigned char> chunk { 'C', 'O', 'M', 'T' };
+        const auto append = [&chunk] (const std::vector<unsigned char>& more) { chunk.insert (chunk.end(), more.begin(), more.end()); };
+        append (be32 (10u + length + (length & 1u)));
+        append (be16 (1));             // one comment
+        append (be32 (0));             // its time stamp
+        append (be16 (0));             // no marker
+        append (be16 (length));
+        append (text);
+        if ((length & 1) != 0)
+            chunk.push_back (0);
+        bytes.insert (chunk.data(), chunk.size(), 12);
+        setBytes (4, be32 ((juce::uint32) bytes.getSize() - 8)) (bytes);
+    };
+}
+
 Edit growTo (size_t numBytes)
 {
     return [=] (juce::MemoryBlock& bytes) { bytes.setSize (numBytes, true); };
@@ -169,6 +193,14 @@ const std::vector<DamagedCase>& damagedCases()
         // byte 26) and leaves the samples of unknown ones unwritten.
         { "AiffThirteenBitsPerSample", "good.aiff", setBytes (26, { 0x00, 0x0d }),
           2, "has 13-bit integer samples; this tool reads 8, 16, 24 or 32-bit integer and 32-bit float AIFF", refused },
+        // Found by the fuzzer: JUCE's AIFF reader decodes comment and marker texts as
+        // UTF-8 unchecked, and can read past one that ends inside a character.
+        { "AiffCommentInUtf8", "good.aiff", insertAiffComment ({ 'T', 'a', 'k', 'e', ' ', '2' }), 0, "wrote",
+          inputFrames + tailFrames },
+        { "AiffCommentNotInUtf8", "good.aiff", insertAiffComment ({ 'A', 0xe9, 'B' }),
+          2, "has a marker or comment whose text is not UTF-8", refused },
+        { "AiffCommentEndingInsideACharacter", "good.aiff", insertAiffComment ({ 'A', 0xf0 }),
+          2, "has a marker or comment whose text is not UTF-8", refused },
 
         // MIDI files given with --midi: the good one plays, every damaged one is
         // refused before anything is written, naming the file and what is wrong.

@@ -41,6 +41,63 @@ void checkAiff (juce::AudioFormatReader& reader, juce::int64 fileBytes, const ju
         reader.lengthInSamples = framesHeld;
     }
 }
+int chunkId (const char* id) { return (int) juce::ByteOrder::littleEndianInt (id); }
+
+bool isUtf8 (const juce::MemoryBlock& text)
+{
+    return text.isEmpty() || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()), (int) text.getSize());
+}
+
+// Reads a text as JUCE's AIFF reader does, at most `length` bytes, fewer at the end of the file.
+juce::MemoryBlock readText (juce::InputStream& in, int length)
+{
+    juce::MemoryBlock text;
+    in.readIntoMemoryBlock (text, length);
+    return text;
+}
+
+// JUCE's AIFF reader decodes the texts of marker and comment chunks as UTF-8 without
+// checking them, and may read past a text that ends inside a character. This walks
+// the chunks as that reader does and says whether every such text is UTF-8.
+bool aiffTextsAreUtf8 (juce::InputStream& in)
+{
+    if (in.readInt() != chunkId ("FORM"))
+        return true;
+    const auto formEnd = in.getPosition() + (juce::uint32) in.readIntBigEndian();
+    const auto formType = in.readInt();
+    if (formType != chunkId ("AIFF") && formType != chunkId ("AIFC"))
+        return true;
+
+    while (in.getPosition() < formEnd && ! in.isExhausted())
+    {
+        const auto type = in.readInt();
+        const auto chunkEnd = in.getPosition() + (juce::uint32) in.readIntBigEndian();
+        if (type == chunkId ("MARK"))
+        {
+            for (int marker = (juce::uint16) in.readShortBigEndian(); --marker >= 0 && ! in.isExhausted();)
+            {
+                in.skipNextBytes (6); // id and position
+                const int length = (juce::uint8) in.readByte();
+                if (! isUtf8 (readText (in, length)))
+                    return false;
+                if ((length & 1) == 0)
+                    in.readByte();
+            }
+        }
+        else if (type == chunkId ("COMT"))
+        {
+            for (int comment = (juce::uint16) in.readShortBigEndian(); --comment >= 0 && ! in.isExhausted();)
+            {
+                in.skipNextBytes (6); // time stamp and marker id
+                const int length = (juce::uint16) in.readShortBigEndian();
+                if (! isUtf8 (readText (in, length + (length & 1))))
+                    return false;
+            }
+        }
+        in.setPosition (chunkEnd + (chunkEnd & 1));
+    }
+    return true;
+}
 } // namespace
 
 juce::String OutputFormat::describe() const
@@ -99,6 +156,8 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
     }
     else
     {
+        if (auto aiff = input.createInputStream(); aiff != nullptr && ! aiffTextsAreUtf8 (*aiff))
+            fail (unusableInput, name + " has a marker or comment whose text is not UTF-8; this tool does not read it");
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         reader.reset (formats.createReaderFor (input));
