@@ -79,6 +79,7 @@ void HarmonyVoice::setSettings (const HarmonySettings& newSettings) noexcept
     settings.key = std::clamp (settings.key, 0, 11);
     settings.interval = std::clamp (settings.interval, -7, 7);
     settings.glideSeconds = std::max (settings.glideSeconds, 0.0f);
+    aimAtScaleShift();
 }
 
 int HarmonyVoice::glideSamples() const noexcept { return (int) std::lround (settings.glideSeconds * sampleRate); }
@@ -137,7 +138,10 @@ void HarmonyVoice::followTrackedNote (float trackedHz) noexcept
 {
     const float sung = semitonesOf (trackedHz);
     if (heardNote < 0 || std::abs (sung - (float) heardNote) > 0.5f + noteHysteresisSemitones)
+    {
         heardNote = (int) std::lround (sung);
+        aimAtScaleShift();
+    }
 }
 
 void HarmonyVoice::aimAtScaleShift() noexcept
@@ -151,9 +155,9 @@ void HarmonyVoice::aimAtScaleShift() noexcept
 HarmonyVoice::Sample HarmonyVoice::nextInScale (float trackedHz, bool voiced) noexcept
 {
     // While unvoiced the last note heard holds; before any, the interval from the tonic.
+    // The target moves only with a new note heard or new settings.
     if (voiced)
         followTrackedNote (trackedHz);
-    aimAtScaleShift();
     shift.aimAt (targetShift, glideSamples());
     return { ratioOf (shift.advance()), 1.0f };
 }

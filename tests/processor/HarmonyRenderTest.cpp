@@ -23,15 +23,6 @@ constexpr int blockSize = 256;
 
 double frequencyOf (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
-// A tone of ten harmonics falling as 1/k, so that its fundamental is its loudest partial.
-double harmonicTone (double phase)
-{
-    double sum = 0.0;
-    for (int k = 1; k <= 10; ++k)
-        sum += std::sin (k * phase) / k;
-    return 0.25 * sum;
-}
-
 struct Melody
 {
     std::vector<int> notes;

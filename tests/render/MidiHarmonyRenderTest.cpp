@@ -21,12 +21,9 @@ juce::AudioBuffer<float> steadyTone (double hz, double seconds)
     juce::AudioBuffer<float> audio (2, (int) (seconds * rate));
     for (int i = 0; i < audio.getNumSamples(); ++i)
     {
-        const double phase = 2.0 * juce::MathConstants<double>::pi * hz * i / rate;
-        double sum = 0.0;
-        for (int k = 1; k <= 10; ++k)
-            sum += std::sin (k * phase) / k;
-        audio.setSample (0, i, (float) (0.25 * sum));
-        audio.setSample (1, i, (float) (0.25 * sum));
+        const auto x = (float) harmonicTone (2.0 * juce::MathConstants<double>::pi * hz * i / rate);
+        audio.setSample (0, i, x);
+        audio.setSample (1, i, x);
     }
     return audio;
 }

@@ -1,5 +1,6 @@
 #include "support/PitchMeasure.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -36,5 +37,13 @@ double periodicFrequency (const float* x, int length, double rate)
     const double denominator = below - 2.0 * at + above;
     const double offset = denominator > 0.0 ? 0.5 * (below - above) / denominator : 0.0;
     return rate / (best + offset);
+}
+
+double harmonicTone (double phase)
+{
+    double sum = 0.0;
+    for (int k = 1; k <= 10; ++k)
+        sum += std::sin (k * phase) / k;
+    return 0.25 * sum;
 }
 } // namespace orrelin::test

@@ -8,4 +8,8 @@ namespace orrelin::test
 // Short stretches see a spliced voice between its splices, where it is a clean copy
 // of its input at the shifted speed.
 double periodicFrequency (const float* samples, int length, double sampleRate);
+
+// A tone of ten harmonics falling as 1/k at a phase in radians, so that its
+// fundamental is its loudest partial; peaks stay below full scale.
+double harmonicTone (double phase);
 } // namespace orrelin::test
