@@ -26,15 +26,11 @@ here="$(dirname "${BASH_SOURCE[0]}")"
 . "$here/../support/private_jack.sh"
 # shellcheck source=../support/dominant_frequency.sh
 . "$here/../support/dominant_frequency.sh"
+# shellcheck source=../support/app_on_jack.sh
+. "$here/../support/app_on_jack.sh"
 
-runner=""
 metro=""
 keys=""
-stop_app() {
-    # setsid made the runner a process group leader: the app and Xvfb go with it.
-    [ -n "$runner" ] && kill -TERM -- "-$runner" 2>/dev/null && wait "$runner" 2>/dev/null
-    runner=""
-}
 stop_everything() {
     for player in $metro $keys; do kill "$player" 2>/dev/null; done
     stop_app
@@ -49,56 +45,6 @@ fail() {
     exit 1
 }
 
-# The bytes of FILE as JUCE's MemoryBlock::toBase64Encoding writes them, which is
-# how the app keeps its state in its settings: the size, a dot, then six bits a
-# character, least significant bits first, from JUCE's own alphabet.
-juce_base64() { # FILE
-    od -An -v -tu1 "$1" | awk -v size="$(stat -c %s "$1")" '
-        BEGIN { alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-                text = size "."; bits = 0; held = 0 }
-        { for (i = 1; i <= NF; i++) {
-              held += $i * 2 ^ bits; bits += 8
-              while (bits >= 6) { text = text substr(alphabet, held % 64 + 1, 1); held = int(held / 64); bits -= 6 }
-          } }
-        END { if (bits > 0) text = text substr(alphabet, held % 64 + 1, 1); print text }'
-}
-
-# Settings as the app saves them: JACK's "system" client for input and output,
-# the input not muted (JUCE mutes it by default against feedback), and the state.
-write_settings() { # STATE_FILE
-    mkdir -p "$HOME/.config"
-    cat >"$HOME/.config/Orrelin.settings" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioInputDeviceName="system" audioOutputDeviceName="system"/>
-  </VALUE>
-  <VALUE name="shouldMuteInput" val="0"/>
-  <VALUE name="filterState" val="$(juce_base64 "$1")"/>
-</PROPERTIES>
-EOF
-}
-
-# Starts the app from settings holding STATE_FILE, and waits up to 20 s for its
-# JACK client's ports.
-start_app() { # STATE_FILE
-    write_settings "$1"
-    setsid xvfb-run -a "$app" >>"$work/app.log" 2>&1 &
-    runner=$!
-    for _ in $(seq 100); do
-        jack_lsp 2>/dev/null | grep -qx "Orrelin:out_2" && return 0
-        kill -0 "$runner" 2>/dev/null || fail "the app ended at its start"
-        sleep 0.2
-    done
-    fail "the app's JACK client did not appear within 20 s"
-}
-
-# Waits up to 5 s for a JACK client's port.
-wait_for_port() { # PORT
-    for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -qx "$1" && return 0; sleep 0.1; done
-    fail "$1 did not appear"
-}
-
 # Connects OUTPUT_PORT to the app's INPUT_PORTs.
 connect_to_app() { # OUTPUT_PORT INPUT_PORT...
     local from="$1"
@@ -106,10 +52,10 @@ connect_to_app() { # OUTPUT_PORT INPUT_PORT...
     for to in "$@"; do jack_connect "$from" "Orrelin:$to" || fail "could not connect $from to Orrelin:$to"; done
 }
 
-# Records three seconds of both outputs and checks that their dominant
+# Records two seconds of both outputs (two bursts) and checks that their dominant
 # frequency is within 1 % of WANT_HZ.
 expect_output_at() { # WANT_HZ WHAT
-    timeout 30 jack_rec -f "$work/out.wav" -d 3 Orrelin:out_1 Orrelin:out_2 >"$work/rec.log" 2>&1 ||
+    timeout 30 jack_rec -f "$work/out.wav" -d 2 Orrelin:out_1 Orrelin:out_2 >"$work/rec.log" 2>&1 ||
         fail "jack_rec failed: $(cat "$work/rec.log")"
     local hz
     hz=$(dominant_hz "$work/out.wav" rate 8000)
@@ -133,7 +79,7 @@ save_state() { # FILE SETTING...
 save_state "$work/octave.bin" pitch_ratio=2
 save_state "$work/midi.bin" harmony_mode=MIDI
 
-start_app "$work/octave.bin"
+start_app "$app" "$work/octave.bin" || fail "the app's JACK client did not appear within 20 s"
 
 # Its ports, each with its type.
 ports=$(jack_lsp -t Orrelin | paste - -)
@@ -148,16 +94,16 @@ grep -Eq "^Orrelin:midi_in[[:space:]]+8 bit raw midi$" <<<"$ports" ||
 # 440 Hz bursts of 400 ms, one a second, into both inputs.
 jack_metro -n metro -b 60 -f 440 -A 0.5 -D 400 >"$work/metro.log" 2>&1 &
 metro=$!
-wait_for_port metro:60_bpm
+wait_for_port metro:60_bpm || fail "jack_metro's port did not appear"
 connect_to_app metro:60_bpm in_1 in_2
 expect_output_at 880 "pitch ratio 2"
 
 # E5 (659.26 Hz) held on the MIDI input, in a loop of one second.
 stop_app
-start_app "$work/midi.bin"
+start_app "$app" "$work/midi.bin" || fail "the app's JACK client did not appear again within 20 s"
 jack_midiseq keys 48000 0 76 47999 >"$work/keys.log" 2>&1 &
 keys=$!
-wait_for_port keys:out
+wait_for_port keys:out || fail "jack_midiseq's port did not appear"
 connect_to_app keys:out midi_in
 connect_to_app metro:60_bpm in_1 in_2
 expect_output_at 659.26 "MIDI harmony, E5 held"
@@ -170,6 +116,6 @@ stop_jackd
 for _ in $(seq 50); do grep -q "The JACK server stopped" "$work/app.log" && break; sleep 0.1; done
 grep -q "The JACK server stopped" "$work/app.log" || fail "the app did not say within 5 s that the JACK server stopped"
 sleep 0.5
-kill -0 "$runner" 2>/dev/null || fail "the app ended when the JACK server stopped"
+kill -0 "$app_runner" 2>/dev/null || fail "the app ended when the JACK server stopped"
 echo "the app is the JACK client Orrelin (in_1, in_2, out_1, out_2, midi_in), plays the bursts an octave up" \
      "and at the key held on its MIDI input, and keeps running when the server stops"
