@@ -2,12 +2,13 @@
 # The standalone app as a JACK client: on a private JACK server with the dummy
 # backend, and in a virtual display, the app starts from saved settings that
 # choose JACK and hold a state with pitch ratio 2, all wet. Checks that
+# - started for the first time, with no settings, it chooses the running server;
 # - it is the client "Orrelin" with two audio inputs, two audio outputs and a
 #   MIDI input;
 # - 440 Hz bursts played into it come out an octave up, at 880 Hz;
 # - started again in MIDI harmony, a key held on its JACK MIDI input (E5) sets
 #   the pitch the bursts come out at;
-# - when the server stops, the app keeps running, falls back and says so.
+# - when the server stops, the app keeps running, falls back to ALSA and says so.
 #
 # Usage: standalone_on_jack.sh APP ORRELIN_RENDER
 set -u
@@ -65,6 +66,17 @@ expect_output_at() { # WANT_HZ WHAT
 
 start_jackd "orrelin-app-$$"
 
+# A sound card for ALSA, which JUCE offers before JACK and so would open on a
+# first start: a device that takes all samples and gives silence, listed as a
+# real card is. The app must prefer the running server all the same, and fall
+# back to this when the server stops.
+cat >"$HOME/.asoundrc" <<'EOF'
+pcm.orrelin_stand_in {
+    type null
+    hint { show on description "Orrelin test card" }
+}
+EOF
+
 # The clean program, all wet, with nothing that moves the pitch but what is
 # tested. At the default 75 ms splice span a 440 Hz tone comes out split into
 # lines 13 Hz (the splice rate) either side of its shifted pitch; at 100 ms it
@@ -78,6 +90,9 @@ save_state() { # FILE SETTING...
 }
 save_state "$work/octave.bin" pitch_ratio=2
 save_state "$work/midi.bin" harmony_mode=MIDI
+
+start_app "$app" || fail "on its first start the app did not appear as a JACK client within 20 s"
+stop_app
 
 start_app "$app" "$work/octave.bin" || fail "the app's JACK client did not appear within 20 s"
 
@@ -100,7 +115,7 @@ expect_output_at 880 "pitch ratio 2"
 
 # E5 (659.26 Hz) held on the MIDI input, in a loop of one second.
 stop_app
-start_app "$app" "$work/midi.bin" || fail "the app's JACK client did not appear again within 20 s"
+start_app "$app" "$work/midi.bin" || fail "the app's JACK client did not appear within 20 s in MIDI harmony"
 jack_midiseq keys 48000 0 76 47999 >"$work/keys.log" 2>&1 &
 keys=$!
 wait_for_port keys:out || fail "jack_midiseq's port did not appear"
@@ -114,8 +129,10 @@ metro=""
 keys=""
 stop_jackd
 for _ in $(seq 50); do grep -q "The JACK server stopped" "$work/app.log" && break; sleep 0.1; done
-grep -q "The JACK server stopped" "$work/app.log" || fail "the app did not say within 5 s that the JACK server stopped"
+grep -q "The JACK server stopped: Orrelin now plays through ALSA (Orrelin test card)" "$work/app.log" ||
+    fail "the app did not say within 5 s that the JACK server stopped and it plays through ALSA"
 sleep 0.5
 kill -0 "$app_runner" 2>/dev/null || fail "the app ended when the JACK server stopped"
-echo "the app is the JACK client Orrelin (in_1, in_2, out_1, out_2, midi_in), plays the bursts an octave up" \
-     "and at the key held on its MIDI input, and keeps running when the server stops"
+echo "the app chooses a running JACK server on its first start, is the client Orrelin (in_1, in_2, out_1," \
+     "out_2, midi_in), plays the bursts an octave up and at the key held on its MIDI input, and keeps running" \
+     "when the server stops"

@@ -32,12 +32,17 @@ write_app_settings() { # STATE_FILE
 EOF
 }
 
-# Starts APP in a virtual display from settings holding STATE_FILE, its output
-# in $work/app.log, and waits up to 20 s for its JACK client's ports. Fails when
-# the app ends or its ports do not appear.
+# Starts APP in a virtual display from settings holding STATE_FILE, or with no
+# settings at all as on its first start, its output in $work/app.log, and waits
+# up to 20 s for its JACK client's ports. Fails when the app ends or its ports
+# do not appear.
 app_runner=""
-start_app() { # APP STATE_FILE
-    write_app_settings "$2"
+start_app() { # APP [STATE_FILE]
+    if [ $# -gt 1 ]; then
+        write_app_settings "$2"
+    else
+        rm -f "$HOME/.config/Orrelin.settings"
+    fi
     setsid xvfb-run -a "$1" >>"$work/app.log" 2>&1 &
     app_runner=$!
     for _ in $(seq 100); do
