@@ -19,7 +19,8 @@ option(ORRELIN_JUCE_MENDS "Mend JUCE ${ORRELIN_JUCE_MENDED_VERSION}'s plug-in wr
 # each are added with _orrelin_add_edit below.
 set(ORRELIN_VST3_COMMON_MENDS vst3_mapping_by_reference)
 set(ORRELIN_LV2_CLIENT_MENDS lv2_buffer_keeps_its_allocation lv2_tells_host_every_value lv2_units_from_labels)
-set(ORRELIN_JUCE_MENDS_LIST ${ORRELIN_VST3_COMMON_MENDS} ${ORRELIN_LV2_CLIENT_MENDS})
+set(ORRELIN_JACK_DEVICE_MENDS jack_midi_input jack_shutdown_seen_across_threads)
+set(ORRELIN_JUCE_MENDS_LIST ${ORRELIN_VST3_COMMON_MENDS} ${ORRELIN_LV2_CLIENT_MENDS} ${ORRELIN_JACK_DEVICE_MENDS})
 
 # Stops the configuration, naming the `mends` (one or a list) and the file they
 # could not be made in.
@@ -225,6 +226,134 @@ _orrelin_add_edit(lv2_units_from_labels [=[
                     os << "\tunits:unit units:" << unit << " ;\n";
 ]=])
 
+# JUCE's JACK device registers audio ports only, so a JACK patchbay cannot
+# route a keyboard to the harmony. The mended device has a MIDI input, "midi_in",
+# whose events go to the MidiMessageCollector an application hands it through
+# juce::setJackMidiMessageCollector; its edits depend on each other.
+_orrelin_add_edit(jack_midi_input [=[
+namespace juce
+{
+
+static void* juce_libjackHandle = nullptr;]=] [=[
+#include <jack/midiport.h>
+
+namespace juce
+{
+
+static void* juce_libjackHandle = nullptr;]=])
+_orrelin_add_edit(jack_midi_input [=[
+            inChans.calloc (totalNumberOfInputChannels + 2);]=] [=[
+            midiInputPort = juce::jack_port_register (client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+
+            inChans.calloc (totalNumberOfInputChannels + 2);]=])
+_orrelin_add_edit(jack_midi_input [=[
+        xruns.store (0, std::memory_order_relaxed);]=] [=[
+        midiSampleRate = (double) juce::jack_get_sample_rate (client);
+        xruns.store (0, std::memory_order_relaxed);]=])
+_orrelin_add_edit(jack_midi_input [=[
+        const ScopedLock sl (callbackLock);
+
+        if (callback != nullptr)
+        {
+]=] [=[
+        const ScopedLock sl (callbackLock);
+
+        if (callback != nullptr)
+        {
+            queueMidiInput (numSamples);
+
+]=])
+_orrelin_add_edit(jack_midi_input [=[
+    String inputName, outputName;
+
+private:]=] [=[
+    // Hands the events that reach the MIDI input to `collector` from the next
+    // block on, or to nothing when it is null. Each block holds the same lock,
+    // so no block touches the old collector once this returns.
+    void setMidiMessageCollector (MidiMessageCollector* collector)
+    {
+        const ScopedLock sl (callbackLock);
+        midiCollector = collector;
+    }
+
+    String inputName, outputName;
+
+private:
+    // Queues the block's MIDI events, each stamped with the time of its own
+    // frame, so that the collector puts it on that frame of the block.
+    void queueMidiInput (int numSamples)
+    {
+        if (midiCollector == nullptr || midiInputPort == nullptr
+             || midiEventCount == nullptr || midiEventGet == nullptr)
+            return;
+
+        auto* events = juce::jack_port_get_buffer (midiInputPort, static_cast<jack_nframes_t> (numSamples));
+
+        if (events == nullptr)
+            return;
+
+        const auto blockStartSeconds = Time::getMillisecondCounterHiRes() * 0.001 - numSamples / midiSampleRate;
+        const auto count = midiEventCount (events);
+
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            jack_midi_event_t event;
+
+            if (midiEventGet (&event, events, index) == 0 && isShortMessage (event))
+                midiCollector->addMessageToQueue (MidiMessage (event.buffer, (int) event.size,
+                                                               blockStartSeconds + event.time / midiSampleRate));
+        }
+    }
+
+    // Notes, controllers, the pitch wheel and the like: up to three bytes, which
+    // a MidiMessage holds without allocating. System exclusive data is dropped;
+    // nothing the device plays into reads it.
+    static bool isShortMessage (const jack_midi_event_t& event)
+    {
+        return event.size > 0 && event.size <= 3 && event.buffer[0] >= 0x80
+            && MidiMessage::getMessageLengthFromFirstByte (event.buffer[0]) == (int) event.size;
+    }]=])
+_orrelin_add_edit(jack_midi_input [=[
+    std::atomic<int> xruns { 0 };
+]=] [=[
+    std::atomic<int> xruns { 0 };
+
+    // libjack's MIDI functions are looked up with the device, not on the first
+    // block: a symbol lookup takes the dynamic loader's lock.
+    using MidiEventCount = uint32_t (*) (void*);
+    using MidiEventGet = int (*) (jack_midi_event_t*, void*, uint32_t);
+    const MidiEventCount midiEventCount = (MidiEventCount) juce_loadJackFunction ("jack_midi_get_event_count");
+    const MidiEventGet midiEventGet = (MidiEventGet) juce_loadJackFunction ("jack_midi_event_get");
+    jack_port_t* midiInputPort = nullptr;
+    MidiMessageCollector* midiCollector = nullptr;
+    double midiSampleRate = 48000.0;
+]=])
+_orrelin_add_edit(jack_midi_input [=[
+class JackAudioIODeviceType;
+]=] [=[
+// The MIDI input of `device` feeds `collector` (null: nothing); false when
+// `device` is not a JACK device. The device's class is private to this file.
+bool setJackMidiMessageCollector (AudioIODevice& device, MidiMessageCollector* collector)
+{
+    if (auto* jack = dynamic_cast<JackAudioIODevice*> (&device))
+    {
+        jack->setMidiMessageCollector (collector);
+        return true;
+    }
+
+    return false;
+}
+
+class JackAudioIODeviceType;
+]=])
+
+# When the server goes away, JACK's own thread marks the device closed while
+# the message thread may be asking whether it is open; an application notices
+# the loss by that question, so the answer must be safe to read there.
+_orrelin_add_edit(jack_shutdown_seen_across_threads
+    "    bool deviceIsOpen = false;"
+    "    std::atomic<bool> deviceIsOpen { false };")
+
 # Replaces `original` with `replacement` in the list named `sources_var`, and
 # stops the configuration, naming `mends`, when the list does not hold it: the
 # mended copy would then never be compiled.
@@ -273,6 +402,30 @@ function(_orrelin_mend_lv2_wrapper modules mended_dir)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${client}")
 endfunction()
 
+# The JACK device: JUCE's audio-device module compiles it inside its one unit,
+# which includes the module's files by paths relative to itself. A copy of that
+# unit beside the mended device takes the unit's place, and finds the module's
+# other files in JUCE's own folder through a quote-include path of its own.
+function(_orrelin_mend_jack_device modules mended_dir)
+    set(module_dir "${modules}/juce_audio_devices")
+    set(device "${module_dir}/native/juce_linux_JackAudio.cpp")
+    set(unit "${module_dir}/juce_audio_devices.cpp")
+    set(mended_unit "${mended_dir}/juce_audio_devices/juce_audio_devices.cpp")
+    set(module_target juce_audio_devices)
+    if(NOT TARGET ${module_target})
+        _orrelin_mend_failed("${ORRELIN_JACK_DEVICE_MENDS}" "${unit}" "JUCE defines no target ${module_target}")
+    endif()
+
+    orrelin_write_mended_copy("${device}" "${mended_dir}/juce_audio_devices/native/juce_linux_JackAudio.cpp"
+        ${ORRELIN_JACK_DEVICE_MENDS})
+    configure_file("${unit}" "${mended_unit}" COPYONLY)
+    set_source_files_properties("${mended_unit}" PROPERTIES COMPILE_OPTIONS "-iquote;${module_dir}")
+    get_target_property(sources ${module_target} INTERFACE_SOURCES)
+    _orrelin_swap_source(sources "${unit}" "${mended_unit}" "${ORRELIN_JACK_DEVICE_MENDS}")
+    set_target_properties(${module_target} PROPERTIES INTERFACE_SOURCES "${sources}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${device}")
+endfunction()
+
 function(orrelin_mend_juce_wrappers vst3_target)
     if(NOT ORRELIN_JUCE_MENDS)
         return()
@@ -281,4 +434,5 @@ function(orrelin_mend_juce_wrappers vst3_target)
     set(mended_dir "${CMAKE_BINARY_DIR}/juce-wrapper-fixes")
     _orrelin_mend_vst3_wrapper(${vst3_target} "${modules}" "${mended_dir}")
     _orrelin_mend_lv2_wrapper("${modules}" "${mended_dir}")
+    _orrelin_mend_jack_device("${modules}" "${mended_dir}")
 endfunction()

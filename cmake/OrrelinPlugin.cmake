@@ -97,8 +97,20 @@ function(orrelin_link_product target)
 endfunction()
 
 # The standalone app is our own small application class around JUCE's window, for
-# the Zoom submenu in its Options menu (standalone/OrrelinStandaloneApp.cpp).
-target_sources(Orrelin_Standalone PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/standalone/OrrelinStandaloneApp.cpp")
+# the Zoom submenu in its Options menu and its use of JACK (standalone/).
+file(GLOB ORRELIN_STANDALONE_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/standalone/*.cpp")
+target_sources(Orrelin_Standalone PRIVATE ${ORRELIN_STANDALONE_SOURCES})
 target_compile_definitions(Orrelin_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
-set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/standalone/OrrelinStandaloneApp.cpp"
-    PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+set_source_files_properties(${ORRELIN_STANDALONE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+
+# JACK, and PipeWire's JACK, for the standalone: JUCE's JACK device opens libjack
+# when the app looks for devices, so nothing links it. The definition goes on
+# the unit of JUCE's audio-device module alone, which only the product library
+# compiles; the plug-ins carry the device but never open one. The device's MIDI
+# input comes with the JACK mends.
+get_target_property(ORRELIN_AUDIO_DEVICE_UNIT juce_audio_devices INTERFACE_SOURCES)
+list(FILTER ORRELIN_AUDIO_DEVICE_UNIT INCLUDE REGEX "/juce_audio_devices\\.cpp$")
+set_property(SOURCE ${ORRELIN_AUDIO_DEVICE_UNIT} TARGET_DIRECTORY Orrelin APPEND PROPERTY COMPILE_DEFINITIONS JUCE_JACK=1)
+if(ORRELIN_JUCE_MENDS)
+    target_compile_definitions(Orrelin_Standalone PRIVATE ORRELIN_JACK_MIDI_INPUT=1)
+endif()

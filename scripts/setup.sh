@@ -11,6 +11,8 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
+  # JACK's headers for the standalone's JACK device (libjack itself is opened at run time)
+  libjack-jackd2-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
   # fuzzing: clang with libFuzzer and the sanitizer runtimes
@@ -19,7 +21,8 @@ packages=(
   libsoundtouch-dev
   # windows without a screen
   xvfb xauth
-  # the LV2 bundle in a real host: jalv on a JACK server with the dummy backend
+  # a JACK server with the dummy backend and its tools (jack_lsp, jack_metro, jack_rec,
+  # jack_iodelay), for jalv hosting the LV2 bundle and for the standalone on JACK
   jackd2 jalv
   # the LV2 metadata as hosts read it, checked against the LV2 schemas
   lilv-utils sordi lv2-dev

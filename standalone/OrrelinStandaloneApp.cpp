@@ -1,9 +1,11 @@
 // The standalone app: JUCE's own window and plug-in holder, with a Zoom submenu added
-// to its Options menu. JUCE builds that menu inside its window class, so the app is
-// ours (JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP) and otherwise starts as JUCE's does.
+// to its Options menu and JACK looked after. JUCE builds that menu inside its window
+// class, so the app is ours (JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP) and otherwise
+// starts as JUCE's does.
 
 #include "editor/EditorZoom.h"
 #include "processor/OrrelinAudioProcessor.h"
+#include "standalone/JackConnection.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -18,9 +20,31 @@ namespace
 class OrrelinStandaloneWindow : public juce::StandaloneFilterWindow
 {
 public:
-    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+    OrrelinStandaloneWindow (const juce::String& title, juce::Colour background, juce::PropertySet& settings)
+        : juce::StandaloneFilterWindow (title, background, &settings, false),
+          jack (getDeviceManager(), pluginHolder->player.getMidiMessageCollector(), savedSetupUsesJack (settings),
+                [this] (const juce::String& text) { showNotice (text); })
+    {
+    }
 
 private:
+    // Said in the log at once, and in a box over the window once it is shown.
+    void showNotice (const juce::String& text)
+    {
+        juce::Logger::writeToLog (text);
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<OrrelinStandaloneWindow> (this), text]
+        {
+            if (safeThis != nullptr)
+                juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                                  .withIconType (juce::MessageBoxIconType::InfoIcon)
+                                                  .withTitle ("Audio device")
+                                                  .withMessage (text)
+                                                  .withButton ("OK")
+                                                  .withAssociatedComponent (safeThis),
+                                              nullptr);
+        });
+    }
+
     // The Options button's menu: JUCE's items under their own ids (1 to 4), then the
     // zoom settings, whose ids are their percents. The open editor follows the
     // processor's zoom on its next frame.
@@ -55,6 +79,8 @@ private:
         else
             handleMenuResult (itemId);
     }
+
+    JackConnection jack;
 };
 
 // As JUCE's own standalone application, with the window above.
@@ -79,8 +105,9 @@ public:
     void initialise (const juce::String&) override
     {
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        mainWindow = std::make_unique<OrrelinStandaloneWindow> (getApplicationName(), background,
-                                                                appProperties.getUserSettings(), false);
+        auto& settings = *appProperties.getUserSettings();
+        chooseJackWhenServerRuns (settings);
+        mainWindow = std::make_unique<OrrelinStandaloneWindow> (getApplicationName(), background, settings);
         mainWindow->setVisible (true);
     }
 

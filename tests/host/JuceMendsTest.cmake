@@ -61,11 +61,14 @@ set(vst3_common_file "juce_audio_processors/format_types/juce_VST3Common.h")
 set(vst3_common_mends ${ORRELIN_VST3_COMMON_MENDS})
 set(lv2_client_file "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
 set(lv2_client_mends ${ORRELIN_LV2_CLIENT_MENDS})
+set(jack_device_file "juce_audio_devices/native/juce_linux_JackAudio.cpp")
+set(jack_device_mends ${ORRELIN_JACK_DEVICE_MENDS})
 
 # JUCE's own sources take every mend.
 expect_run(every_mend_applies_to_juce_as_shipped passes "
     orrelin_write_mended_copy(\"${MODULES}/${vst3_common_file}\" \"${WORK}/as_shipped/vst3\" ${vst3_common_mends})
-    orrelin_write_mended_copy(\"${MODULES}/${lv2_client_file}\" \"${WORK}/as_shipped/lv2\" ${lv2_client_mends})")
+    orrelin_write_mended_copy(\"${MODULES}/${lv2_client_file}\" \"${WORK}/as_shipped/lv2\" ${lv2_client_mends})
+    orrelin_write_mended_copy(\"${MODULES}/${jack_device_file}\" \"${WORK}/as_shipped/jack\" ${jack_device_mends})")
 
 # A copy of the `mended_file` with `line` spaced out, as a reformatted JUCE would
 # hold it, stops that file's mends naming `mend` alone, and no mended copy is written.
@@ -93,6 +96,8 @@ expect_mend_stops(lv2_client lv2_buffer_keeps_its_allocation "static_cast<int> (
 # The sixth of its seven edits: an edit late in a mend stops it as the first would.
 expect_mend_stops(lv2_client lv2_tells_host_every_value "X (LV2_PATCH__Set)")
 expect_mend_stops(lv2_client lv2_units_from_labels "rdfs:range atom:Float")
+expect_mend_stops(jack_device jack_midi_input "xruns.store (0, std::memory_order_relaxed)")
+expect_mend_stops(jack_device jack_shutdown_seen_across_threads "bool deviceIsOpen = false")
 
 # Only the JUCE release the mends were written against is taken, unless they are off.
 list(JOIN ORRELIN_JUCE_MENDS_LIST ", " all_mends)

@@ -174,33 +174,18 @@ sox -V1 "$work/phrase.wav" -t f32 "$work/phrase.f32"
 sox -V1 "$dry" -t f32 "$work/dry.f32" trim 0 "${frames}s"
 cmp -s "$work/phrase.f32" "$work/dry.f32" || fail "with Dry/Wet at 0 the export differs from the phrase"
 
-# The dominant frequency between 1.0 and 2.5 s, in the middle of the held tone:
-# a coarse search in 5 Hz steps, refined in steps of 0.05 Hz.
-dominant_hz() {
-    sox -V1 "$1" -t dat - trim 1.2 0.4 remix 1 | awk -v rate="$rate" '
-        /^;/ { next }
-        { x[n++] = $2 }
-        function power(f,   k, w, c, s0, s1, s2) {
-            w = 2 * 3.141592653589793 * f / rate; c = 2 * cos(w); s1 = 0; s2 = 0
-            for (k = 0; k < n; k++) { s0 = x[k] + c * s1 - s2; s2 = s1; s1 = s0 }
-            return s1 * s1 + s2 * s2 - c * s1 * s2
-        }
-        function best(from, to, step,   f, p, top, at) {
-            top = -1
-            for (f = from; f <= to; f += step) { p = power(f); if (p > top) { top = p; at = f } }
-            return at
-        }
-        END { coarse = best(100, 2000, 5); printf "%.2f\n", best(coarse - 5, coarse + 5, 0.05) }'
-}
+# shellcheck source=../support/dominant_frequency.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/dominant_frequency.sh"
 
 "$renderer" --quiet --force --program "$preset" --set pitch_ratio=2 --set dry_wet=100 \
     --set fine_detune=0 --set pitch_rand=0 --set lc_drift=0 \
     "$work/phrase.wav" "$work/rendered.wav" || fail "orrelin-render failed"
 expected=$((2 * tone_hz))
 for file in "$wet" "$work/rendered.wav"; do
-    hz=$(dominant_hz "$file")
+    # In the middle of the held tone, between 1.0 and 2.5 s.
+    hz=$(dominant_hz "$file" trim 1.2 0.4)
     echo "$(basename "$file"): dominant frequency $hz Hz (the tone: $tone_hz Hz)"
-    awk -v hz="$hz" -v want="$expected" 'BEGIN { d = hz / want - 1; exit !(d < 0.01 && d > -0.01) }' ||
+    within_one_percent "$hz" "$expected" ||
         fail "$(basename "$file") has its dominant frequency at $hz Hz, not within 1 % of $expected Hz"
 done
 
