@@ -1,8 +1,11 @@
 #include "processor/UserPresetStore.h"
 
+#include "processor/FileAccess.h"
 #include "processor/StatePersistence.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -13,8 +16,16 @@ namespace
 // Characters no file name on a common system may hold, and the path separators.
 constexpr const char* forbiddenCharacters = "/\\:*?\"<>|";
 
-// Most file systems take at most 255 bytes in a file name.
-constexpr int longestFileNameBytes = 255;
+// A preset is first written beside its file as ".<name>~<8 hex digits><suffix>".
+constexpr int temporaryMarkBytes = 10;
+constexpr int longestNameBytes = longestFileNameBytes - temporaryMarkBytes - (int) std::char_traits<char>::length (UserPresetStore::fileSuffix);
+static_assert (longestNameBytes >= UserPresetStore::longestName * 3, "room for a name of three-byte characters");
+
+juce::File temporaryFileFor (const juce::File& folder, const juce::String& name)
+{
+    const auto random = juce::String::formatted ("%08x", (unsigned) juce::Random::getSystemRandom().nextInt());
+    return folder.getChildFile ("." + name + "~" + random + UserPresetStore::fileSuffix);
+}
 
 bool hasControlCharacter (const juce::String& text)
 {
@@ -22,13 +33,6 @@ bool hasControlCharacter (const juce::String& text)
         if (*p < 0x20 || *p == 0x7f)
             return true;
     return false;
-}
-
-// Devices and pipes must never be opened: reading one could block or never end.
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 // Names that differ only in letter case may lead to one file on some file systems.
@@ -39,13 +43,16 @@ bool isSameFileOnDisk (const juce::File& a, const juce::File& b)
            && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
+juce::String reasonFor (int errorNumber) { return juce::String (std::strerror (errorNumber)); }
+
 juce::String quotedPath (const juce::File& file) { return file.getFullPathName().quoted(); }
 } // namespace
 
 juce::File UserPresetStore::defaultFolder()
 {
     const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    const auto base = juce::File::isAbsolutePath (dataHome)
+    // Only a path from the root counts: JUCE would also take "~" and "~user".
+    const auto base = dataHome.startsWithChar ('/')
                           ? juce::File (dataHome)
                           : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
     return base.getChildFile ("Orrelin").getChildFile ("Presets");
@@ -59,9 +66,11 @@ juce::Result UserPresetStore::checkName (const juce::String& name)
         return juce::Result::fail ("A preset needs a name.");
     if (name != tidyName (name))
         return juce::Result::fail ("A preset name cannot start or end with a blank.");
-    if (name.length() > longestName
-        || (int) (name + fileSuffix).getNumBytesAsUTF8() > longestFileNameBytes)
-        return juce::Result::fail ("A preset name can be at most " + juce::String (longestName) + " characters long.");
+    if (name.length() > longestName || (int) name.getNumBytesAsUTF8() > longestNameBytes)
+        return juce::Result::fail ("A preset name can be at most " + juce::String (longestName) + " characters long, and "
+                                   + juce::String (longestNameBytes)
+                                   + " bytes in UTF-8 (most accented letters take 2, other scripts 3, emoji 4), "
+                                     "for its file name to fit on disk.");
     if (name.containsAnyOf (forbiddenCharacters) || hasControlCharacter (name))
         return juce::Result::fail (juce::String ("A preset name cannot hold any of ") + forbiddenCharacters
                                    + " or control characters.");
@@ -114,26 +123,24 @@ std::optional<UserPresetStore::Entry> UserPresetStore::find (const juce::String&
 
 juce::Result UserPresetStore::readFile (const juce::File& file, juce::MemoryBlock& state, const juce::String& kind)
 {
-    state.reset();
-    if (! file.exists())
-        return juce::Result::fail ("There is no " + kind + " file " + quotedPath (file) + ".");
-    if (! isRegularFile (file))
-        return juce::Result::fail (quotedPath (file) + " is not a " + kind + " file.");
-    if (file.getSize() > maxStateBytes)
-        return juce::Result::fail (quotedPath (file) + " is far too large to be a " + kind + ".");
-
-    juce::FileInputStream stream (file);
-    if (stream.failedToOpen())
-        return juce::Result::fail ("Cannot read " + quotedPath (file) + ": " + stream.getStatus().getErrorMessage());
-
-    // The file may have grown since its size was checked.
-    stream.readIntoMemoryBlock (state, (ssize_t) maxStateBytes + 1);
-    if ((int) state.getSize() > maxStateBytes)
+    int errorNumber = 0;
+    switch (readRegularFile (file, (std::size_t) maxStateBytes, state, errorNumber))
     {
-        state.reset();
-        return juce::Result::fail (quotedPath (file) + " is far too large to be a " + kind + ".");
+        case ReadOutcome::read:
+            return juce::Result::ok();
+        case ReadOutcome::missing:
+            return juce::Result::fail ("There is no " + kind + " file " + quotedPath (file) + ".");
+        case ReadOutcome::notRegular:
+            return juce::Result::fail (quotedPath (file) + " is not a " + kind + " file.");
+        case ReadOutcome::link:
+            return juce::Result::fail (quotedPath (file) + " is not a " + kind
+                                       + " file but a link, and links are not followed: name the file itself.");
+        case ReadOutcome::tooLarge:
+            return juce::Result::fail (quotedPath (file) + " is far too large to be a " + kind + ".");
+        case ReadOutcome::unreadable:
+            break;
     }
-    return juce::Result::ok();
+    return juce::Result::fail ("Cannot read " + quotedPath (file) + ": " + reasonFor (errorNumber));
 }
 
 juce::Result UserPresetStore::noPresetNamed (const juce::String& name)
@@ -161,20 +168,9 @@ juce::Result UserPresetStore::write (const juce::String& name, const juce::Memor
 
     const auto previous = find (name);
     const auto target = fileFor (name);
-    const auto failure = juce::Result::fail ("Cannot write the preset " + name.quoted() + " into "
-                                             + quotedPath (presetFolder) + ": is the folder read-only or the disk full?");
-
-    juce::TemporaryFile pending (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream (pending.getFile());
-        if (stream.failedToOpen() || ! stream.write (state.getData(), state.getSize()))
-            return failure;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return failure;
-    }
-    if (! pending.overwriteTargetFileWithTemporary())
-        return failure;
+    if (! replaceFileWith (target, temporaryFileFor (presetFolder, name), state.getData(), state.getSize()))
+        return juce::Result::fail ("Cannot write the preset " + name.quoted() + " into " + quotedPath (presetFolder) + ": "
+                                   + reasonFor (errno) + ".");
 
     // "pad" saved over "Pad": one preset, under the name last given.
     if (previous.has_value() && ! isSameFileOnDisk (previous->file, target))
@@ -203,9 +199,10 @@ juce::Result UserPresetStore::rename (const juce::String& oldName, const juce::S
     if (const auto free = nameIsFree (newName, entry->name); free.failed())
         return free;
 
-    if (! entry->file.moveFileTo (fileFor (newName)))
+    // rename(2) swaps the name in one step; JUCE's moveFileTo() would delete first.
+    if (std::rename (entry->file.getFullPathName().toRawUTF8(), fileFor (newName).getFullPathName().toRawUTF8()) != 0)
         return juce::Result::fail ("Cannot rename the preset " + entry->name.quoted() + " in "
-                                   + quotedPath (presetFolder) + ": is the folder read-only?");
+                                   + quotedPath (presetFolder) + ": " + reasonFor (errno) + ".");
     return juce::Result::ok();
 }
 

@@ -19,7 +19,7 @@ public:
     static constexpr int longestName = 64;
 
     // $XDG_DATA_HOME/Orrelin/Presets, or ~/.local/share/Orrelin/Presets when the
-    // variable is unset or not an absolute path.
+    // variable is unset or does not start with '/'.
     static juce::File defaultFolder();
 
     explicit UserPresetStore (juce::File presetFolder = defaultFolder());
@@ -27,8 +27,9 @@ public:
     const juce::File& folder() const noexcept { return presetFolder; }
 
     // Why a name cannot be a preset's, or ok. The name is used as given (see
-    // tidyName): empty, too long, characters a file name cannot hold, or a
-    // leading dot (a hidden file) are refused.
+    // tidyName): empty, too long (in characters, or in bytes for the file name
+    // and its temporary copy to fit on disk), characters a file name cannot hold,
+    // or a leading dot (a hidden file) are refused.
     static juce::Result checkName (const juce::String& name);
 
     // A name as typed, with surrounding blanks removed.
@@ -50,8 +51,9 @@ public:
 
     // Reads the bytes of a file that should hold a state block: a preset, or a
     // state file saved by the app. Fails with a message naming it as a `kind` file
-    // when the file is missing, not a regular file, too large to be a state, or
-    // unreadable. The one reader of such files.
+    // when the file is missing, a link, not a regular file, too large to be a
+    // state, or unreadable. The one reader of such files: the path is opened once
+    // and judged on what was opened, and the read stops past the largest state.
     static juce::Result readFile (const juce::File& file, juce::MemoryBlock& state,
                                   const juce::String& kind = "preset");
 
@@ -59,12 +61,12 @@ public:
     static juce::Result noPresetNamed (const juce::String& name);
 
     // Writes the preset, creating the folder when missing. The file is written
-    // beside its final name and renamed into place, so a failed write never leaves
-    // a damaged preset. A preset whose name differs only in letter case is replaced.
+    // beside its final name, flushed to the disk and renamed into place, so a
+    // failed write or a crash never leaves a damaged preset. A preset whose name differs only in letter case is replaced.
     juce::Result write (const juce::String& name, const juce::MemoryBlock& state);
 
-    // Renames a preset; refused when another preset already has the new name in
-    // any letter case.
+    // Renames a preset in one step, never leaving a moment without its file;
+    // refused when another preset already has the new name in any letter case.
     juce::Result rename (const juce::String& oldName, const juce::String& newName);
 
     juce::Result remove (const juce::String& name);
