@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -304,6 +305,10 @@ int main (int argc, char* argv[])
     using namespace orrelin::render;
 
     endPromptlyOnStopSignals();
+    // A reader that goes away must not kill the run after its output is in place:
+    // a closed standard output then only loses the lines written to it, and the
+    // exit code still tells whether the files were written.
+    std::signal (SIGPIPE, SIG_IGN);
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
 
     juce::ConsoleApplication app;
