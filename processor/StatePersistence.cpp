@@ -387,6 +387,20 @@ std::optional<std::string> textOfAttributesRead (std::string_view text)
     return kept;
 }
 
+// The tree JUCE makes of the root, with only the children that name a parameter:
+// AudioProcessorValueTreeState reads no other, and a session would carry them into
+// every save. The root's attributes are the few the text kept.
+juce::ValueTree treeOfParameters (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
+{
+    juce::ValueTree tree (root.getTagName());
+    for (int i = 0; i < root.getNumAttributes(); ++i)
+        tree.setProperty (root.getAttributeName (i), root.getAttributeValue (i), nullptr);
+    for (const auto* child : root.getChildIterator())
+        if (parameters.getParameter (child->getStringAttribute (idProperty)) != nullptr)
+            tree.appendChild (juce::ValueTree::fromXml (*child), nullptr);
+    return tree;
+}
+
 // AudioProcessorValueTreeState matches a parameter to a child of any type whose
 // "id" names it.
 std::set<juce::String> idsOfChildren (const juce::ValueTree& tree)
@@ -561,7 +575,7 @@ std::optional<RestoredState> readState (const void* data, int sizeInBytes,
     xml->setTagName (stateType);
 
     RestoredState restored { parseProgramIndex (xml->getStringAttribute (programAttribute)),
-                             juce::ValueTree::fromXml (*xml), extrasOf (*xml) };
+                             treeOfParameters (*xml, parameters), extrasOf (*xml) };
     dropNonFiniteValues (restored.tree, parameters);
     restored.namesAParameter = namesAParameter (restored.tree, parameters);
     addMissingParameters (restored.tree, parameters);

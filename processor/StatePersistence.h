@@ -47,7 +47,8 @@ struct RestoredState
 // are dropped so that the parameter takes its default. An attribute given twice
 // keeps only its first value, the one JUCE reads, and attributes that nothing
 // reads are dropped: the root keeps the program and the extras, every other
-// element its "id" and "value". The work grows in step with the block's size.
+// element its "id" and "value", and only children that name a parameter are kept.
+// The work grows in step with the block's size.
 std::optional<RestoredState> readState (const void* data, int sizeInBytes,
                                         const juce::AudioProcessorValueTreeState& parameters);
 

@@ -11,6 +11,8 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
+  # Unicode normalisation of preset names
+  libicu-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
   # fuzzing: clang with libFuzzer and the sanitizer runtimes
