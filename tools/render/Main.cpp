@@ -42,6 +42,7 @@ Options:
                      pitch_ratio=1.5, input_trim_db=-3dB, sat_flavor=TUBE,
                      auto_gain=off; repeatable (ids: --list-params)
   --state FILE       loads a state saved by the app's "Save current state..."
+                     (the file itself: a link to it is refused)
   --save-state FILE  saves the resulting state; without INPUT and OUTPUT, only that
   --midi FILE        plays a Standard MIDI file (type 0 or 1) into the plug-in
                      along with INPUT, each message at its own sample; the
