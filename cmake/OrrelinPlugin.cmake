@@ -83,6 +83,7 @@ target_link_libraries(Orrelin
         juce::juce_audio_utils
         juce::juce_audio_processors
         PkgConfig::ORRELIN_SYSTEM_CODECS
+        PkgConfig::ORRELIN_ICU
     PUBLIC
         juce::juce_recommended_config_flags)
 
@@ -93,7 +94,7 @@ function(orrelin_link_product target)
         $<TARGET_PROPERTY:Orrelin,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE
         $<TARGET_PROPERTY:Orrelin,COMPILE_DEFINITIONS>)
-    target_link_libraries(${target} PRIVATE Orrelin PkgConfig::ORRELIN_SYSTEM_CODECS)
+    target_link_libraries(${target} PRIVATE Orrelin PkgConfig::ORRELIN_SYSTEM_CODECS PkgConfig::ORRELIN_ICU)
 endfunction()
 
 # The standalone app is our own small application class around JUCE's window, for

@@ -166,7 +166,7 @@ juce::PopupMenu PresetMenu::build()
     if (listedPresets.empty())
         menu.addItem (menuItem (-1, "(none saved yet)", false));
     for (size_t i = 0; i < listedPresets.size(); ++i)
-        menu.addItem (menuItem (firstUserPreset + (int) i, listedPresets[i].name, true,
+        menu.addItem (menuItem (firstUserPreset + (int) i, listedPresets[i].label(), true,
                                 userPresetShown && listedPresets[i].name == shownName));
 
     menu.addSeparator();

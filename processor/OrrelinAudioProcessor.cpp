@@ -60,7 +60,7 @@ bool OrrelinAudioProcessor::isZoomPercent (int percent) noexcept
 void OrrelinAudioProcessor::setZoomPercent (int percent)
 {
     if (isZoomPercent (percent))
-        zoomPercent = percent;
+        zoomPercent.store (percent, std::memory_order_relaxed);
 }
 
 const juce::String OrrelinAudioProcessor::getName() const { return "Orrelin"; }
@@ -159,7 +159,7 @@ void OrrelinAudioProcessor::applyProgram (int index)
     if (! juce::isPositiveAndBelow (index, (int) presets.size()))
         return;
 
-    currentProgram = index;
+    currentProgram.store (index, std::memory_order_relaxed);
     // Every other program lists only its differences from Init.
     if (index > 0)
         applyPresetValues (apvts, presets.front());
@@ -169,9 +169,9 @@ void OrrelinAudioProcessor::applyProgram (int index)
 
 void OrrelinAudioProcessor::showProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, programCount()) || index == currentProgram)
+    if (! juce::isPositiveAndBelow (index, programCount()) || index == programIndex())
         return;
-    currentProgram = index;
+    currentProgram.store (index, std::memory_order_relaxed);
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
@@ -183,8 +183,8 @@ void OrrelinAudioProcessor::changeProgramName (int, const juce::String&) {}
 void OrrelinAudioProcessor::writeState (juce::MemoryBlock& destination)
 {
     StateExtras extras;
-    extras.editorSize = editorSize;
-    orrelin::writeState (apvts, currentProgram, extras, destination);
+    extras.editorSize = getEditorSize();
+    orrelin::writeState (apvts, programIndex(), extras, destination);
 }
 
 // Each extra is saved only when it differs from what a fresh instance has, so the
@@ -192,15 +192,15 @@ void OrrelinAudioProcessor::writeState (juce::MemoryBlock& destination)
 void OrrelinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     StateExtras extras;
-    extras.editorSize = editorSize;
+    extras.editorSize = getEditorSize();
     if (const auto tempo = getTempoWithoutHost(); tempo != fallbackTempo)
         extras.tempoWithoutHost = tempo;
-    if (zoomPercent != defaultZoomPercent)
-        extras.zoomPercent = zoomPercent;
+    if (const auto zoom = getZoomPercent(); zoom != defaultZoomPercent)
+        extras.zoomPercent = zoom;
     const auto slots = presetSession.slotsToSave();
     extras.secondSlotShown = slots.secondSlotShown;
     extras.otherSlot = slots.otherSlot;
-    orrelin::writeState (apvts, currentProgram, extras, destData);
+    orrelin::writeState (apvts, programIndex(), extras, destData);
 }
 
 std::optional<RestoredState> OrrelinAudioProcessor::decodeState (const void* data, int sizeInBytes) const
@@ -216,13 +216,36 @@ void OrrelinAudioProcessor::applyState (const RestoredState& state, StateScope s
     // the last program, selects the last program over the values just loaded.
     if (scope == StateScope::whole)
     {
-        currentProgram = juce::isPositiveAndBelow (state.program, programCount()) ? state.program : 0;
-        editorSize = state.extras.editorSize;
+        currentProgram.store (juce::isPositiveAndBelow (state.program, programCount()) ? state.program : 0,
+                              std::memory_order_relaxed);
+        storeEditorSize (state.extras.editorSize);
         setTempoWithoutHost (state.extras.tempoWithoutHost.value_or (fallbackTempo));
         setZoomPercent (state.extras.zoomPercent.value_or (defaultZoomPercent));
     }
     apvts.replaceState (state.tree);
     settleSteppedParameters (*this);
+}
+
+namespace
+{
+// Bit 63 marks a size as set; width and height are the next 31 bits and the lowest 32.
+constexpr std::uint64_t editorSizeSet = std::uint64_t { 1 } << 63;
+} // namespace
+
+std::optional<juce::Point<int>> OrrelinAudioProcessor::getEditorSize() const noexcept
+{
+    const auto packed = packedEditorSize.load (std::memory_order_relaxed);
+    if ((packed & editorSizeSet) == 0)
+        return std::nullopt;
+    return juce::Point<int> ((int) ((packed >> 32) & 0x7fffffff), (int) (packed & 0xffffffff));
+}
+
+void OrrelinAudioProcessor::storeEditorSize (std::optional<juce::Point<int>> size) noexcept
+{
+    const auto packed = size.has_value() ? editorSizeSet | (std::uint64_t) ((std::uint32_t) size->x & 0x7fffffff) << 32
+                                               | (std::uint32_t) size->y
+                                         : 0;
+    packedEditorSize.store (packed, std::memory_order_relaxed);
 }
 
 void OrrelinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

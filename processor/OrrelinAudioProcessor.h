@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 
 namespace orrelin
@@ -44,7 +45,7 @@ public:
     static constexpr std::array<int, 5> zoomPercents { 75, 100, 125, 150, 200 };
     static constexpr int defaultZoomPercent = 100;
     static bool isZoomPercent (int percent) noexcept;
-    int getZoomPercent() const noexcept { return zoomPercent; }
+    int getZoomPercent() const noexcept { return zoomPercent.load (std::memory_order_relaxed); }
     void setZoomPercent (int percent); // any other value is ignored
 
     const juce::String getName() const override;
@@ -76,9 +77,10 @@ public:
     void applyState (const RestoredState& state, StateScope scope) override;
 
     // The editor's size as last set by the musician; nothing until the editor has
-    // been resized. Saved with the state.
-    std::optional<juce::Point<int>> getEditorSize() const { return editorSize; }
-    void setEditorSize (juce::Point<int> size) { editorSize = size; }
+    // been resized. Saved with the state. Any thread: a host may load a state on
+    // its own thread while the editor reads the size.
+    std::optional<juce::Point<int>> getEditorSize() const noexcept;
+    void setEditorSize (juce::Point<int> size) noexcept { storeEditorSize (size); }
 
     juce::AudioProcessorValueTreeState apvts;
     HarmonizerEngine engine;
@@ -88,7 +90,7 @@ protected:
     // What the preset session asks; the host's own calls wrap these.
     juce::AudioProcessorValueTreeState& parameterTree() override { return apvts; }
     int programCount() const override;
-    int programIndex() const override { return currentProgram; }
+    int programIndex() const override { return currentProgram.load (std::memory_order_relaxed); }
     juce::String programName (int index) const override;
     void applyProgram (int index) override;
     void showProgram (int index) override;
@@ -98,13 +100,16 @@ private:
     static BusesProperties stereoInAndOut();
     void fillOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     double currentTempo() noexcept;
+    void storeEditorSize (std::optional<juce::Point<int>> size) noexcept;
 
-    int currentProgram = 0;
-    std::optional<juce::Point<int>> editorSize;
+    // Written by whichever thread the host loads a state on, read on the message
+    // thread: each is one atomic, the size packed with its width and height together.
+    std::atomic<int> currentProgram { 0 };
+    std::atomic<std::uint64_t> packedEditorSize { 0 };
     std::atomic<double> tempoInUse { fallbackTempo };
     std::atomic<double> tempoWithoutHost { fallbackTempo };
     std::atomic<bool> hostTempoKnown { false };
-    int zoomPercent = defaultZoomPercent;
+    std::atomic<int> zoomPercent { defaultZoomPercent };
     static_assert (std::atomic<double>::is_always_lock_free, "the audio thread publishes the tempo without a lock");
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrrelinAudioProcessor)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -28,6 +29,24 @@ const juce::Identifier zoomAttribute { "zoomPercent" };
 const juce::Identifier shownSlotAttribute { "shownSlot" };
 const juce::Identifier otherSlotAttribute { "otherSlot" };
 constexpr const char* secondSlotName = "B";
+
+std::string_view nameOf (const juce::Identifier& name) { return name.getCharPointer().getAddress(); }
+
+// Every root attribute a block is read for; any other carries nothing Orrelin reads.
+const std::vector<std::string_view>& rootAttributesRead()
+{
+    static const std::vector<std::string_view> names {
+        nameOf (programAttribute), nameOf (editorWidthAttribute), nameOf (editorHeightAttribute), nameOf (tempoAttribute),
+        nameOf (zoomAttribute),    nameOf (shownSlotAttribute),   nameOf (otherSlotAttribute),
+    };
+    return names;
+}
+
+const std::vector<std::string_view>& childAttributesRead()
+{
+    static const std::vector<std::string_view> names { nameOf (idProperty), nameOf (valueProperty) };
+    return names;
+}
 
 constexpr juce::uint32 xmlBlockMagic = 0x21324356;
 constexpr int blockHeaderBytes = 8;
@@ -105,14 +124,30 @@ std::size_t utf8SequenceLength (std::string_view bytes)
 // recursion, and counts how deeply the elements nest. Syntax that a value tree
 // never produces is refused rather than modelled, so whatever is accepted is read
 // by JUCE exactly as the scanner read it.
+//
+// Given somewhere to put it, the scanner also copies the text without the
+// attributes that the state does not read (see keepsAttribute), in the same pass.
 class StateTextScanner
 {
 public:
-    explicit StateTextScanner (std::string_view textToScan) : text (textToScan) {}
+    explicit StateTextScanner (std::string_view textToScan, std::string* textToKeep = nullptr)
+        : text (textToScan), kept (textToKeep)
+    {
+    }
 
     bool acceptsDocument()
     {
-        int depth = 0;
+        if (! acceptsElements())
+            return false;
+        if (kept != nullptr)
+            kept->append (text.substr (keptUpTo, position - keptUpTo));
+        return true;
+    }
+
+private:
+    bool acceptsElements()
+    {
+        depth = 0;
         do
         {
             if (! skipMarkupBetweenElements())
@@ -144,7 +179,6 @@ public:
         return true; // JUCE reads nothing after the root element.
     }
 
-private:
     enum class StartTag { malformed, open, selfClosing };
 
     bool startsWith (std::string_view s) const { return text.substr (position, s.size()) == s; }
@@ -222,6 +256,7 @@ private:
     {
         ++position;
         skipName();
+        namesKept.clear();
         for (;;)
         {
             skipSpaces();
@@ -242,14 +277,43 @@ private:
 
     bool skipAttribute()
     {
+        const auto start = position;
         if (! skipName())
             return false;
+        const auto name = text.substr (start, position - start);
         skipSpaces();
         if (! startsWith ("="))
             return false;
         ++position;
         skipSpaces();
-        return skipQuotedValue();
+        if (! skipQuotedValue())
+            return false;
+        if (kept != nullptr && ! keepsAttribute (name))
+            dropFromKeptText (start);
+        return true;
+    }
+
+    // The root keeps the attributes the state reads; every other element only "id"
+    // and "value", which is all AudioProcessorValueTreeState reads of a child. Of a
+    // repeated attribute only the first is kept: JUCE reads the first, but a tree
+    // saved again writes the last. What is dropped would stay in the session and
+    // be written with every later save, at a cost that grows with the square of
+    // the count when JUCE builds the XML again.
+    bool keepsAttribute (std::string_view name)
+    {
+        const auto& read = depth == 1 ? rootAttributesRead() : childAttributesRead();
+        const bool isRead = std::find (read.begin(), read.end(), name) != read.end();
+        if (! isRead || std::find (namesKept.begin(), namesKept.end(), name) != namesKept.end())
+            return false;
+        namesKept.push_back (name);
+        return true;
+    }
+
+    // Copies what came before the attribute at `attributeStart`, and skips it.
+    void dropFromKeptText (std::size_t attributeStart)
+    {
+        kept->append (text.substr (keptUpTo, attributeStart - keptUpTo));
+        keptUpTo = position;
     }
 
     bool skipQuotedValue()
@@ -306,7 +370,36 @@ private:
 
     std::string_view text;
     std::size_t position = 0;
+    int depth = 0;
+    std::string* kept = nullptr;
+    std::size_t keptUpTo = 0;
+    std::vector<std::string_view> namesKept; // of the current element; at most the few names read
 };
+
+// The text as JUCE would parse it, less the attributes no part of the state reads;
+// nothing when the text is not one the scanner accepts.
+std::optional<std::string> textOfAttributesRead (std::string_view text)
+{
+    std::string kept;
+    kept.reserve (text.size());
+    if (! StateTextScanner (text, &kept).acceptsDocument())
+        return std::nullopt;
+    return kept;
+}
+
+// The tree JUCE makes of the root, with only the children that name a parameter:
+// AudioProcessorValueTreeState reads no other, and a session would carry them into
+// every save. The root's attributes are the few the text kept.
+juce::ValueTree treeOfParameters (const juce::XmlElement& root, const juce::AudioProcessorValueTreeState& parameters)
+{
+    juce::ValueTree tree (root.getTagName());
+    for (int i = 0; i < root.getNumAttributes(); ++i)
+        tree.setProperty (root.getAttributeName (i), root.getAttributeValue (i), nullptr);
+    for (const auto* child : root.getChildIterator())
+        if (parameters.getParameter (child->getStringAttribute (idProperty)) != nullptr)
+            tree.appendChild (juce::ValueTree::fromXml (*child), nullptr);
+    return tree;
+}
 
 // AudioProcessorValueTreeState matches a parameter to a child of any type whose
 // "id" names it.
@@ -343,32 +436,9 @@ void dropNonFiniteValues (juce::ValueTree& tree, const juce::AudioProcessorValue
     {
         if (parameters.getParameter (child.getProperty (idProperty).toString()) == nullptr)
             continue;
-        // An element may carry "value" twice; JUCE reads the first.
-        while (child.hasProperty (valueProperty) && ! isUsableValue (child.getProperty (valueProperty)))
+        if (child.hasProperty (valueProperty) && ! isUsableValue (child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
     }
-}
-
-// An element may carry an attribute twice. JUCE reads the first, but when the tree
-// is saved again the last one is written: keeping only the first makes a session
-// saved after loading sound as the loaded one did.
-void keepFirstOfRepeatedProperties (juce::ValueTree& node)
-{
-    std::vector<std::pair<juce::Identifier, juce::var>> firsts;
-    for (int i = 0; i < node.getNumProperties(); ++i)
-    {
-        const auto name = node.getPropertyName (i);
-        const auto seen = std::any_of (firsts.begin(), firsts.end(), [&] (const auto& p) { return p.first == name; });
-        if (! seen)
-            firsts.emplace_back (name, node.getProperty (name));
-    }
-
-    if ((int) firsts.size() == node.getNumProperties())
-        return;
-
-    node.removeAllProperties (nullptr);
-    for (const auto& [name, value] : firsts)
-        node.setProperty (name, value, nullptr);
 }
 
 // JUCE resets a parameter that the new tree lacks to its default; a child holding
@@ -490,11 +560,13 @@ std::optional<RestoredState> readState (const void* data, int sizeInBytes,
 
     const auto text = blockText (data, sizeInBytes);
     // JUCE's own UTF-8 check comes first too: its decoder asserts on text that fails it.
-    if (! text.has_value() || ! juce::CharPointer_UTF8::isValidString (text->data(), (int) text->size())
-        || ! isParseableStateText (text->data(), text->size()))
+    if (! text.has_value() || ! juce::CharPointer_UTF8::isValidString (text->data(), (int) text->size()))
+        return std::nullopt;
+    const auto readable = textOfAttributesRead (*text);
+    if (! readable.has_value())
         return std::nullopt;
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (readable->data(), (int) readable->size()));
     const auto stateType = parameters.state.getType();
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return std::nullopt;
@@ -503,10 +575,7 @@ std::optional<RestoredState> readState (const void* data, int sizeInBytes,
     xml->setTagName (stateType);
 
     RestoredState restored { parseProgramIndex (xml->getStringAttribute (programAttribute)),
-                             juce::ValueTree::fromXml (*xml), extrasOf (*xml) };
-    keepFirstOfRepeatedProperties (restored.tree);
-    for (auto child : restored.tree)
-        keepFirstOfRepeatedProperties (child);
+                             treeOfParameters (*xml, parameters), extrasOf (*xml) };
     dropNonFiniteValues (restored.tree, parameters);
     restored.namesAParameter = namesAParameter (restored.tree, parameters);
     addMissingParameters (restored.tree, parameters);

@@ -16,8 +16,8 @@ inline constexpr int maxStateNesting = 16;
 
 // What a block carries beside the parameters and the program index, as more root
 // attributes. Each is written only once it is set, so a block without them is byte
-// for byte what earlier builds wrote; their loaders keep unknown root attributes as
-// properties that affect nothing.
+// for byte what earlier builds wrote; earlier builds keep root attributes unknown to
+// them as properties that affect nothing.
 struct StateExtras
 {
     std::optional<juce::Point<int>> editorSize; // as saved: the editor clamps it to its limits
@@ -45,7 +45,10 @@ struct RestoredState
 // we can load safely. In the returned tree every parameter has a child: those the
 // block lacks hold their current value, and values that are not finite numbers
 // are dropped so that the parameter takes its default. An attribute given twice
-// keeps only its first value, the one JUCE reads.
+// keeps only its first value, the one JUCE reads, and attributes that nothing
+// reads are dropped: the root keeps the program and the extras, every other
+// element its "id" and "value", and only children that name a parameter are kept.
+// The work grows in step with the block's size.
 std::optional<RestoredState> readState (const void* data, int sizeInBytes,
                                         const juce::AudioProcessorValueTreeState& parameters);
 

@@ -13,6 +13,8 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
   # JACK's headers for the standalone's JACK device (libjack itself is opened at run time)
   libjack-jackd2-dev
+  # Unicode normalisation of preset names
+  libicu-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
   # fuzzing: clang with libFuzzer and the sanitizer runtimes

@@ -150,4 +150,42 @@ TEST (EverythingAtOnce, AudioMessageAndAutomationThreadsShareTheProcessorSafely)
 
     EXPECT_EQ (nonFiniteSamples.load(), 0);
 }
+// Some hosts restore a session on a thread of their own while the editor reads
+// the size and the program on the message thread. Each must read as one of the
+// states loaded, never half of one and half of another.
+TEST (EverythingAtOnce, AStateLoadedOnAHostThreadReadsWholeOnTheMessageThread)
+{
+    const auto stateWith = [] (int program, juce::Point<int> size)
+    {
+        OrrelinAudioProcessor source;
+        source.setCurrentProgram (program);
+        source.setEditorSize (size);
+        juce::MemoryBlock block;
+        source.getStateInformation (block);
+        return block;
+    };
+    const juce::Point<int> smallSize { 900, 500 }, largeSize { 1700, 1100 };
+    const juce::MemoryBlock states[] { stateWith (2, smallSize), stateWith (7, largeSize) };
+
+    OrrelinAudioProcessor processor;
+    processor.setStateInformation (states[0].getData(), (int) states[0].getSize());
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        for (int load = 0; load < 400; ++load)
+            processor.setStateInformation (states[load % 2].getData(), (int) states[load % 2].getSize());
+        done = true;
+    });
+
+    long mixedSizes = 0, strangePrograms = 0;
+    while (! done.load())
+    {
+        const auto size = processor.getEditorSize();
+        mixedSizes += size != smallSize && size != largeSize ? 1 : 0;
+        const auto program = processor.getCurrentProgram();
+        strangePrograms += program != 2 && program != 7 ? 1 : 0;
+    }
+    host.join();
+    EXPECT_EQ (mixedSizes, 0);
+    EXPECT_EQ (strangePrograms, 0);
+}
 } // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -49,6 +51,15 @@ std::string repeated (const std::string& s, int times)
 }
 
 std::string nested (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
+
+// ` a0="0" a1="0" ...`, or the one attribute ` a="0"` as many times.
+std::string manyAttributes (int count, bool distinct)
+{
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += " a" + (distinct ? std::to_string (i) : std::string()) + "=\"0\"";
+    return result;
+}
 
 void randomise (OrrelinAudioProcessor& processor, std::uint64_t seed)
 {
@@ -392,6 +403,12 @@ TEST (StateLoading, HostileBlocksChangeNothingOrOnlyWhatTheyValidlySay)
         { "nesting behind a stray byte that reads as a quote", programTwoWith (nestingHiddenInAValue), {}, std::nullopt },
         { "self-referencing entity", blockAround (selfReferencingEntity), {}, std::nullopt },
         { "larger than any state", programTwoWith (param ("drive", "33") + padding), {}, std::nullopt },
+        { "80 000 unknown root attributes", blockAround (stateXml (" currentProgram=\"2\"" + manyAttributes (80000, true), param ("drive", "33"))),
+          { { "drive", 33 } }, 2 },
+        { "the program given 50 000 times", blockAround (stateXml (repeated (" currentProgram=\"2\"", 50000), param ("drive", "33"))),
+          { { "drive", 33 } }, 2 },
+        { "80 000 unknown attributes on a parameter", programTwoWith ("<PARAM id=\"drive\"" + manyAttributes (80000, true) + " value=\"33\"/>"),
+          { { "drive", 33 } }, 2 },
     };
     for (const auto& c : cases)
         expectOutcome (c);
@@ -415,6 +432,64 @@ TEST (StateLoading, RepeatedAttributesCountAsTheFirstAlsoWhenSavedAgain)
     OrrelinAudioProcessor reopened;
     loadState (reopened, saveState (loaded));
     EXPECT_EQ (plainValues (reopened), plainValues (loaded));
+}
+
+// Attributes that nothing reads are not kept in the session: every later save
+// would write them again.
+TEST (StateLoading, AttributesThatNothingReadsAreNotSavedAgain)
+{
+    const std::string known = " currentProgram=\"2\" editorWidth=\"1300\" editorHeight=\"700\" zoomPercent=\"125\"";
+    const auto cluttered = blockAround (stateXml (manyAttributes (3, true) + known + " currentProgram=\"7\"",
+                                                  "<PARAM id=\"drive\" note=\"x\" value=\"33\"/><other b=\"1\"/>"
+                                                  "<PARAM id=\"elsewhere\" value=\"1\"/>"));
+    const auto clean = blockAround (stateXml (known, param ("drive", "33")));
+
+    OrrelinAudioProcessor fromCluttered, fromClean;
+    loadState (fromCluttered, cluttered);
+    loadState (fromClean, clean);
+    EXPECT_TRUE (saveState (fromCluttered) == saveState (fromClean));
+}
+
+// The seconds one load and one save of the block take, the fastest of a few runs.
+double secondsToLoadAndSave (const juce::MemoryBlock& block)
+{
+    OrrelinAudioProcessor processor;
+    double fastest = 1.0e9;
+    for (int run = 0; run < 5; ++run)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        loadState (processor, block);
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        fastest = std::min (fastest, (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+    }
+    return fastest;
+}
+
+// A cost that grows with the square of the count is a hang at the size limit: a
+// block ten times larger may cost about ten times as much, never a hundred.
+TEST (StateLoading, LoadingAndSavingGrowInStepWithTheBlock)
+{
+    struct GrowthCase
+    {
+        const char* name;
+        std::function<juce::MemoryBlock (int count)> block;
+    };
+    const GrowthCase cases[] {
+        { "distinct root attributes", [] (int n) { return blockAround (stateXml (manyAttributes (n, true), param ("drive", "33"))); } },
+        { "one root attribute repeated", [] (int n) { return blockAround (stateXml (manyAttributes (n, false), param ("drive", "33"))); } },
+        { "distinct attributes on a parameter", [] (int n) { return programTwoWith ("<PARAM id=\"drive\" value=\"3\"" + manyAttributes (n, true) + "/>"); } },
+        { "unknown elements", [] (int n) { return programTwoWith (param ("drive", "33") + repeated ("<a b=\"0\"/>", n)); } },
+    };
+    constexpr int smallCount = 8000, largeCount = 80000;
+    for (const auto& c : cases)
+    {
+        const auto large = c.block (largeCount);
+        ASSERT_LE (large.getSize(), (size_t) maxStateBytes) << c.name;
+        const auto small = secondsToLoadAndSave (c.block (smallCount));
+        const auto ratio = secondsToLoadAndSave (large) / small;
+        EXPECT_LT (ratio, 20.0) << c.name << ": " << small * 1000.0 << " ms for " << smallCount;
+    }
 }
 
 struct TextCase

@@ -53,6 +53,17 @@ const std::vector<NameCase>& nameCases()
         { "AngleAndPipe", "a<b>|c", "cannot hold any of" },
         { "Tab", "Tab\there", "control characters" },
         { "Newline", "Two\nlines", "control characters" },
+        // The file name with its temporary copy's mark must fit in 255 bytes.
+        { "FillsTheFileNameWithItsTemporaryCopy", times (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8"), 57) + "abc", nullptr },
+        { "OneByteBeyondTheFileName", times (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8"), 57) + "abcd", "and 231 bytes in UTF-8" },
+        { "C1Control", juce::String::fromUTF8 ("Next\xc2\x85Line"), "control characters" },
+        { "Delete", "Pad\x7f", "control characters" },
+        { "RightToLeftOverride", juce::String::fromUTF8 ("Pad\xe2\x80\xae" "daP"), "direction marks" },
+        { "IsolateMark", juce::String::fromUTF8 ("\xe2\x81\xa6Pad"), "direction marks" },
+        { "ZeroWidthSpace", juce::String::fromUTF8 ("Pa\xe2\x80\x8b" "d"), "invisible characters" },
+        { "ZeroWidthJoiner", juce::String::fromUTF8 ("Pa\xe2\x80\x8d" "d"), "invisible characters" },
+        { "ByteOrderMark", juce::String::fromUTF8 ("\xef\xbb\xbfPad"), "invisible characters" },
+        { "SoftHyphen", juce::String::fromUTF8 ("Pa\xc2\xad" "d"), "invisible characters" },
         { "Dot", ".hidden", "cannot start with a dot" },
         { "DotDot", "..", "cannot start with a dot" },
     };
@@ -179,6 +190,8 @@ TEST_F (UserPresetFiles, OnlyFilesThatLoadAreListedAndBadOnesGiveAMessage)
         { "DanglingLink", [] (const juce::File& f) { linkTo ("gone", f.getChildFile ("DanglingLink.orrelinpreset")); }, "There is no preset file" },
         { "Folder", [] (const juce::File& f) { f.getChildFile ("Folder.orrelinpreset").createDirectory(); }, "is not a preset file" },
         { "Missing", [] (const juce::File&) {}, "There is no preset" },
+        { "LinkToAGoodPreset", [] (const juce::File& f) { linkTo ("Good.orrelinpreset", f.getChildFile ("LinkToAGoodPreset.orrelinpreset")); },
+          "links are not followed" },
     };
 
     put ("Good.orrelinpreset", good);
@@ -261,6 +274,56 @@ TEST_F (UserPresetFiles, NamesThatDifferOnlyInCaseAreOnePreset)
     EXPECT_EQ (listedNames(), (std::vector<juce::String> { "Lead", "PAD" }));
 }
 
+// A name the check accepts is one the file system takes, temporary copy included.
+TEST_F (UserPresetFiles, ANameAsLongAsTheCheckAllowsIsWrittenAndRenamed)
+{
+    const auto guitar = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8");
+    const auto longest = times (guitar, 57) + "abc";
+    ASSERT_TRUE (UserPresetStore::checkName (longest).wasOk());
+    const auto written = store.write (longest, stateOfProgram (3));
+    EXPECT_TRUE (written.wasOk()) << written.getErrorMessage();
+    const auto renamed = store.rename (longest, times (guitar, 57) + "xyz");
+    EXPECT_TRUE (renamed.wasOk()) << renamed.getErrorMessage();
+    EXPECT_EQ (listedNames(), std::vector<juce::String> { times (guitar, 57) + "xyz" });
+}
+
+// "Café" typed as one character or as 'e' and an accent is one name, stored composed.
+TEST_F (UserPresetFiles, NamesInEitherUnicodeFormAreOnePreset)
+{
+    const auto composedName = juce::String::fromUTF8 ("Caf\xc3\xa9");
+    const auto decomposedName = juce::String::fromUTF8 ("Cafe\xcc\x81");
+    EXPECT_EQ (UserPresetStore::tidyName (" " + decomposedName), composedName);
+
+    ASSERT_TRUE (store.write (composedName, stateOfProgram (1)).wasOk());
+    ASSERT_TRUE (store.find (decomposedName).has_value());
+    ASSERT_TRUE (store.write (decomposedName, stateOfProgram (7)).wasOk());
+    EXPECT_EQ (listedNames(), std::vector<juce::String> { composedName });
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (read (composedName, bytes).wasOk());
+    EXPECT_TRUE (bytes == stateOfProgram (7));
+}
+
+// Files put there by hand may still differ only in case: both are listed and
+// marked, and a name that matches neither exactly picks the same one every time.
+TEST_F (UserPresetFiles, LookalikeFilesAlreadyOnDiskAreMarkedAndResolvedByTheirBytes)
+{
+    for (const auto* name : { "Twin.orrelinpreset", "TWIN.orrelinpreset", "Other.orrelinpreset" })
+        put (name, stateOfProgram (2));
+
+    const auto entries = store.list ([this] (const juce::MemoryBlock& state) { return loads (state); });
+    ASSERT_EQ (entries.size(), 3u);
+    for (const auto& entry : entries)
+    {
+        EXPECT_EQ (entry.nameShared, entry.name != "Other") << entry.name;
+        EXPECT_EQ (entry.label().contains ("differs only in case"), entry.nameShared) << entry.label();
+    }
+
+    EXPECT_EQ (store.find ("Twin")->name, "Twin") << "an exact name finds its own file";
+    EXPECT_EQ (store.find ("twin")->name, "TWIN") << "'W' comes before 'w'";
+    EXPECT_EQ (store.find (juce::String::fromUTF8 ("\xef\xbc\xb4win"))->name, "TWIN") << "a full-width T looks the same";
+}
+
 TEST_F (UserPresetFiles, RenameAndRemoveRefuseBadNamesAndMissingPresets)
 {
     ASSERT_TRUE (store.write ("Keep", stateOfProgram (1)).wasOk());
@@ -309,9 +372,13 @@ TEST (UserPresetFolder, FollowsXdgDataHomeAndFallsBackToTheHomeFolder)
     setenv ("XDG_DATA_HOME", "/tmp/somewhere", 1);
     EXPECT_EQ (UserPresetStore::defaultFolder().getFullPathName(), "/tmp/somewhere/Orrelin/Presets");
 
-    // A relative path is not a valid value and is ignored.
-    setenv ("XDG_DATA_HOME", "relative/path", 1);
-    EXPECT_EQ (UserPresetStore::defaultFolder(), home.getChildFile (".local/share/Orrelin/Presets"));
+    // A relative path is not a valid value and is ignored; nor is one that JUCE
+    // alone would expand from '~'.
+    for (const auto* notFromTheRoot : { "relative/path", "~/data", "~root/data" })
+    {
+        setenv ("XDG_DATA_HOME", notFromTheRoot, 1);
+        EXPECT_EQ (UserPresetStore::defaultFolder(), home.getChildFile (".local/share/Orrelin/Presets")) << notFromTheRoot;
+    }
 
     unsetenv ("XDG_DATA_HOME");
     EXPECT_EQ (UserPresetStore::defaultFolder(), home.getChildFile (".local/share/Orrelin/Presets"));

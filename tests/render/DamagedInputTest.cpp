@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 #include <unistd.h>
 
@@ -99,15 +100,49 @@ Edit addNotes (int count)
     };
 }
 
+std::vector<unsigned char> be16 (juce::uint32 v) { return { (unsigned char) (v >> 8), (unsigned char) v }; }
+std::vector<unsigned char> be32 (juce::uint32 v)
+{
+    return { (unsigned char) (v >> 24), (unsigned char) (v >> 16), (unsigned char) (v >> 8), (unsigned char) v };
+}
+
+// Places a chunk first in an AIFF file's FORM.
+void insertAiffChunk (juce::MemoryBlock& bytes, const std::vector<unsigned char>& chunk)
+{
+    bytes.insert (chunk.data(), chunk.size(), 12);
+    setBytes (4, be32 ((juce::uint32) bytes.getSize() - 8)) (bytes);
+}
+
+// A category chunk: 4 bytes, then `text` as JUCE reads it, with `declaredLength`
+// in its header when given.
+Edit insertAiffCategory (std::vector<unsigned char> text, std::optional<juce::uint32> declaredLength = std::nullopt)
+{
+    return [=] (juce::MemoryBlock& bytes)
+    {
+        std::vector<unsigned char> chunk { 'c', 'a', 't', 'e' };
+        const auto lengthBytes = be32 (declaredLength.value_or (4u + (juce::uint32) text.size()));
+        chunk.insert (chunk.end(), lengthBytes.begin(), lengthBytes.end());
+        chunk.insert (chunk.end(), 4, 0);
+        chunk.insert (chunk.end(), text.begin(), text.end());
+        if ((chunk.size() & 1) != 0)
+            chunk.push_back (0);
+        insertAiffChunk (bytes, chunk);
+    };
+}
+
+// A field of a category chunk: the tag, padded with zeros to 50 bytes.
+std::vector<unsigned char> categoryField (std::vector<unsigned char> tag)
+{
+    tag.resize (50, 0);
+    return tag;
+}
+
 // A comment chunk holding one text, placed first in an AIFF file's FORM.
 Edit insertAiffComment (std::vector<unsigned char> text)
 {
     return [=] (juce::MemoryBlock& bytes)
     {
         const auto length = (juce::uint16) text.size();
-        const auto be16 = [] (juce::uint32 v) { return std::vector<unsigned char> { (unsigned char) (v >> 8), (unsigned char) v }; };
-        const auto be32 = [] (juce::uint32 v)
-        { return std::vector<unsigned char> { (unsigned char) (v >> 24), (unsigned char) (v >> 16), (unsigned char) (v >> 8), (unsigned char) v }; };
         std::vector<unsigned char> chunk { 'C', 'O', 'M', 'T' };
         const auto append = [&chunk] (const std::vector<unsigned char>& more) { chunk.insert (chunk.end(), more.begin(), more.end()); };
         append (be32 (10u + length + (length & 1u)));
@@ -118,8 +153,7 @@ Edit insertAiffComment (std::vector<unsigned char> text)
         append (text);
         if ((length & 1) != 0)
             chunk.push_back (0);
-        bytes.insert (chunk.data(), chunk.size(), 12);
-        setBytes (4, be32 ((juce::uint32) bytes.getSize() - 8)) (bytes);
+        insertAiffChunk (bytes, chunk);
     };
 }
 
@@ -198,9 +232,19 @@ const std::vector<DamagedCase>& damagedCases()
         { "AiffCommentInUtf8", "good.aiff", insertAiffComment ({ 'T', 'a', 'k', 'e', ' ', '2' }), 0, "wrote",
           inputFrames + tailFrames },
         { "AiffCommentNotInUtf8", "good.aiff", insertAiffComment ({ 'A', 0xe9, 'B' }),
-          2, "has a marker or comment whose text is not UTF-8", refused },
+          2, "has a marker, comment or category whose text is not UTF-8", refused },
         { "AiffCommentEndingInsideACharacter", "good.aiff", insertAiffComment ({ 'A', 0xf0 }),
-          2, "has a marker or comment whose text is not UTF-8", refused },
+          2, "has a marker, comment or category whose text is not UTF-8", refused },
+        { "AiffCategoryInUtf8", "good.aiff", insertAiffCategory (categoryField ({ 'D', 'r', 'u', 'm', 's' })), 0, "wrote",
+          inputFrames + tailFrames },
+        { "AiffCategoryNotInUtf8", "good.aiff", insertAiffCategory (categoryField ({ 'D', 'r', 0xe9, 'm' })),
+          2, "has a marker, comment or category whose text is not UTF-8", refused },
+        // The tag test would read past the end of a text that does not end in zeros.
+        { "AiffCategoryEndingInATag", "good.aiff", insertAiffCategory ({ 'D', 'r' }),
+          2, "has a marker, comment or category whose text is not UTF-8", refused },
+        // A length under 4 would have JUCE read the rest of the file as the text.
+        { "AiffCategoryShorterThanItsHeader", "good.aiff", insertAiffCategory ({}, 2u),
+          2, "has a marker, comment or category whose text is not UTF-8", refused },
 
         // MIDI files given with --midi: the good one plays, every damaged one is
         // refused before anything is written, naming the file and what is wrong.

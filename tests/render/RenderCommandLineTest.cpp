@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <utility>
 
@@ -147,6 +148,13 @@ FileCheck sameStateAs (const char* reference)
     };
 }
 
+// A name of 251 bytes and its extension: as long as a file name may be.
+const std::string& longestOutputName()
+{
+    static const std::string name = std::string (251, 'n') + ".wav";
+    return name;
+}
+
 const std::vector<RenderCase>& renderCases()
 {
     static const std::vector<RenderCase> cases {
@@ -221,6 +229,12 @@ const std::vector<RenderCase>& renderCases()
         { "HelpListsEveryOption",
           { "--help" },
           0, "--midi FILE", leavesEverythingAsItWas() },
+        { "OutputThroughDotDotOfALinkedFolderIsWhereTheSystemFindsIt",
+          { "in.wav", "sub/../x.wav" },
+          0, "elsewhere/x.wav with", writes ("elsewhere/x.wav", soundOf (2, inputLength + tailAtInputRate, 32)) },
+        { "OutputNamedWith251Bytes",
+          { "--tail", "0", "in.wav", longestOutputName() },
+          0, "wrote", writes (longestOutputName().c_str(), soundOf (2, inputLength, 32)) },
         { "FileNamesAfterDoubleDashAreFiles",
           { "--quiet", "--", "-odd name.wav", "out.wav" },
           0, "", writes ("out.wav", soundOf (2, inputLength + tailAtInputRate, 32)) },
@@ -274,6 +288,12 @@ const std::vector<RenderCase>& renderCases()
         { "StateFileOfGarbage",
           { "--state", "garbage.state", "in.wav", "out.wav" },
           2, "holds no state Orrelin loads", leavesEverythingAsItWas() },
+        { "StateFromAnEndlessDevice",
+          { "--state", "/dev/zero", "--save-state", "saved.state" },
+          2, "\"/dev/zero\" is not a state file", leavesEverythingAsItWas() },
+        { "StateFileThatIsALink",
+          { "--state", "linked.state", "in.wav", "out.wav" },
+          2, "is not a state file but a link, and links are not followed", leavesEverythingAsItWas() },
         { "StateFileOfAnotherPlugin",
           { "--state", "foreign.state", "in.wav", "out.wav" },
           2, "holds no state Orrelin loads", leavesEverythingAsItWas() },
@@ -282,6 +302,9 @@ const std::vector<RenderCase>& renderCases()
           3, "exists; add --force to replace it", leavesEverythingAsItWas() },
         { "OutputThatIsTheInputEvenWithForce",
           { "--force", "in.wav", "./in.wav" },
+          3, "is the input file, which is never overwritten", leavesEverythingAsItWas() },
+        { "OutputThatIsTheInputThroughALinkedFolder",
+          { "--force", "in.wav", "sub/../../in.wav" },
           3, "is the input file, which is never overwritten", leavesEverythingAsItWas() },
         { "OutputInAMissingFolder",
           { "in.wav", "nowhere/out.wav" },
@@ -406,6 +429,10 @@ protected:
     {
         folder = juce::File::createTempFile ("orrelin-render-case");
         ASSERT_TRUE (fixtures.copyDirectoryTo (folder));
+        // Links are made in each case's own folder: copying a folder copies what they lead to.
+        ASSERT_TRUE (folder.getChildFile ("elsewhere/inner").createDirectory());
+        ASSERT_EQ (symlink ("elsewhere/inner", folder.getChildFile ("sub").getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (symlink ("program04.state", folder.getChildFile ("linked.state").getFullPathName().toRawUTF8()), 0);
     }
 
     void TearDown() override { folder.deleteRecursively(); }
@@ -445,6 +472,19 @@ TEST_P (RenderCommandLine, ExitCodeMessageAndFiles)
 
 INSTANTIATE_TEST_SUITE_P (Table, RenderCommandLine, ::testing::ValuesIn (renderCases()),
                           [] (const ::testing::TestParamInfo<RenderCase>& info) { return std::string (info.param.name); });
+
+// The success line comes after the output is in place: a reader that has gone
+// away by then cannot make the exit code say the output was not written.
+TEST_F (RenderCommandLine, AClosedStandardOutputAfterTheOutputIsInPlaceStillExitsZero)
+{
+    const auto transcript = juce::File::createTempFile ("orrelin-render-transcript");
+    RendererProcess renderer (ORRELIN_RENDER_PATH, { "--force", "--tail", "0.5", "in.wav", "existing.wav" },
+                              folder.getFullPathName().toStdString(), transcript.getFullPathName().toStdString(), 0,
+                              RendererProcess::Output::closedPipe);
+    EXPECT_EQ (renderer.wait(), 0) << transcript.loadFileAsString();
+    soundOf (2, inputLength + (int) (0.5 * inputRate), 32) (folder, folder.getChildFile ("existing.wav"));
+    transcript.deleteFile();
+}
 
 // Ctrl-C in the middle of a render leaves no output and no temporary file.
 TEST_F (RenderCommandLine, InterruptedRenderLeavesNothingBehind)

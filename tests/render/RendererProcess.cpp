@@ -14,7 +14,8 @@
 namespace orrelin::test
 {
 RendererProcess::RendererProcess (const std::string& rendererPath, const std::vector<std::string>& arguments,
-                                  const std::string& folder, const std::string& transcriptPath, long memoryLimitKiB)
+                                  const std::string& folder, const std::string& transcriptPath, long memoryLimitKiB,
+                                  Output output)
 {
     // Everything the child needs is prepared before fork(): after it, only
     // async-signal-safe calls are allowed.
@@ -35,6 +36,12 @@ RendererProcess::RendererProcess (const std::string& rendererPath, const std::ve
             _exit (126);
         dup2 (transcript, STDOUT_FILENO);
         dup2 (transcript, STDERR_FILENO);
+        int pipeEnds[2];
+        if (output == Output::closedPipe && pipe (pipeEnds) == 0)
+        {
+            close (pipeEnds[0]);
+            dup2 (pipeEnds[1], STDOUT_FILENO);
+        }
         const int nothing = open ("/dev/null", O_RDONLY);
         if (nothing >= 0)
             dup2 (nothing, STDIN_FILENO);

@@ -11,10 +11,15 @@ namespace orrelin::test
 class RendererProcess
 {
 public:
+    // Where the renderer's standard output goes: with stderr into the transcript,
+    // or into a pipe whose reader is already gone, as in `render | (exec 0<&-)`.
+    enum class Output { transcript, closedPipe };
+
     // Starts the renderer with `arguments` in `folder`; its stdout and stderr go
     // together into `transcriptPath`. A memory limit caps its address space.
     RendererProcess (const std::string& rendererPath, const std::vector<std::string>& arguments,
-                     const std::string& folder, const std::string& transcriptPath, long memoryLimitKiB = 0);
+                     const std::string& folder, const std::string& transcriptPath, long memoryLimitKiB = 0,
+                     Output output = Output::transcript);
     ~RendererProcess();
 
     RendererProcess (const RendererProcess&) = delete;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 
 namespace orrelin::render
 {
@@ -56,9 +57,42 @@ juce::MemoryBlock readText (juce::InputStream& in, int length)
     return text;
 }
 
-// JUCE's AIFF reader decodes the texts of marker and comment chunks as UTF-8 without
-// checking them, and may read past a text that ends inside a character. This walks
-// the chunks as that reader does and says whether every such text is UTF-8.
+// Every run of bytes between zero bytes is UTF-8.
+bool isUtf8BetweenZeros (const juce::MemoryBlock& text)
+{
+    const auto* bytes = static_cast<const char*> (text.getData());
+    const auto* end = bytes + text.getSize();
+    for (auto* piece = bytes; piece < end;)
+    {
+        const auto* pieceEnd = std::find (piece, end, '\0');
+        if (! juce::CharPointer_UTF8::isValidString (piece, (int) (pieceEnd - piece)))
+            return false;
+        piece = pieceEnd + 1;
+    }
+    return true;
+}
+
+// JUCE reads a category chunk after 4 bytes as tags in fields of 50 or 118 bytes,
+// and decodes each from its start to the chunk's end unchecked. Its test for a tag
+// reads three bytes wherever it looks, past the end too unless the last two bytes
+// are zeros, as the padding of a real field is; a length under 4 would read the
+// rest of the file.
+bool categoryTextIsUtf8 (juce::InputStream& in, juce::uint32 length)
+{
+    if (length < 4)
+        return false;
+    in.skipNextBytes (4);
+    const auto text = readText (in, (int) std::min<juce::uint32> (length - 4, (juce::uint32) std::numeric_limits<int>::max()));
+    const auto size = text.getSize();
+    const auto* bytes = static_cast<const char*> (text.getData());
+    const bool endsInZeros = size == 0 || (size >= 2 && bytes[size - 1] == 0 && bytes[size - 2] == 0);
+    return endsInZeros && isUtf8BetweenZeros (text);
+}
+
+// JUCE's AIFF reader decodes the texts of marker, comment and category chunks as
+// UTF-8 without checking them, and may read past a text that ends inside a
+// character. This walks the chunks as that reader does and says whether every
+// such text is UTF-8.
 bool aiffTextsAreUtf8 (juce::InputStream& in)
 {
     if (in.readInt() != chunkId ("FORM"))
@@ -71,7 +105,10 @@ bool aiffTextsAreUtf8 (juce::InputStream& in)
     while (in.getPosition() < formEnd && ! in.isExhausted())
     {
         const auto type = in.readInt();
-        const auto chunkEnd = in.getPosition() + (juce::uint32) in.readIntBigEndian();
+        const auto length = (juce::uint32) in.readIntBigEndian();
+        const auto chunkEnd = in.getPosition() + length;
+        if (type == chunkId ("cate") && ! categoryTextIsUtf8 (in, length))
+            return false;
         if (type == chunkId ("MARK"))
         {
             for (int marker = (juce::uint16) in.readShortBigEndian(); --marker >= 0 && ! in.isExhausted();)
@@ -157,7 +194,7 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& input)
     else
     {
         if (auto aiff = input.createInputStream(); aiff != nullptr && ! aiffTextsAreUtf8 (*aiff))
-            fail (unusableInput, name + " has a marker or comment whose text is not UTF-8; this tool does not read it");
+            fail (unusableInput, name + " has a marker, comment or category whose text is not UTF-8; this tool does not read it");
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         reader.reset (formats.createReaderFor (input));

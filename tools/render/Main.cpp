@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -41,6 +42,7 @@ Options:
                      pitch_ratio=1.5, input_trim_db=-3dB, sat_flavor=TUBE,
                      auto_gain=off; repeatable (ids: --list-params)
   --state FILE       loads a state saved by the app's "Save current state..."
+                     (the file itself: a link to it is refused)
   --save-state FILE  saves the resulting state; without INPUT and OUTPUT, only that
   --midi FILE        plays a Standard MIDI file (type 0 or 1) into the plug-in
                      along with INPUT, each message at its own sample; the
@@ -304,6 +306,10 @@ int main (int argc, char* argv[])
     using namespace orrelin::render;
 
     endPromptlyOnStopSignals();
+    // A reader that goes away must not kill the run after its output is in place:
+    // a closed standard output then only loses the lines written to it, and the
+    // exit code still tells whether the files were written.
+    std::signal (SIGPIPE, SIG_IGN);
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
 
     juce::ConsoleApplication app;

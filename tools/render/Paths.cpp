@@ -1,16 +1,46 @@
 #include "Paths.h"
 
+#include <cstdlib>
+#include <optional>
+#include <memory>
 #include <sys/stat.h>
 
 namespace orrelin::render
 {
+namespace
+{
+// The path as the system resolves it, or nothing when some part of it is missing.
+std::optional<juce::String> realPath (const juce::String& path)
+{
+    const std::unique_ptr<char, decltype (&std::free)> resolved (realpath (path.toRawUTF8(), nullptr), &std::free);
+    if (resolved == nullptr)
+        return std::nullopt;
+    return juce::String::fromUTF8 (resolved.get());
+}
+
+// "sub/../x" is "x" in the folder above the one "sub" leads to, not "./x" as JUCE
+// reads the text: the folder is resolved by the system, through its links. The last
+// name stays as given, so that a link named as the output is what gets replaced.
+juce::String resolveFolderOf (const juce::String& absolutePath)
+{
+    const auto slash = absolutePath.lastIndexOfChar ('/');
+    const auto name = absolutePath.substring (slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return realPath (absolutePath).value_or (absolutePath);
+
+    const auto folder = realPath (slash == 0 ? juce::String ("/") : absolutePath.substring (0, slash));
+    if (! folder.has_value())
+        return absolutePath; // a missing folder is reported by name as given
+    return (*folder == "/" ? juce::String() : *folder) + "/" + name;
+}
+} // namespace
+
 juce::File fileFromArgument (const juce::String& text)
 {
-    if (text.startsWithChar ('/'))
-        return juce::File (text);
-
     // Prefixing the working directory keeps a leading '~' a plain character.
-    return juce::File (juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + text);
+    const auto absolute = text.startsWithChar ('/') ? text
+                                                    : juce::File::getCurrentWorkingDirectory().getFullPathName() + "/" + text;
+    return juce::File (resolveFolderOf (absolute));
 }
 
 bool isSameFile (const juce::File& a, const juce::File& b)

@@ -4,9 +4,10 @@
 
 namespace orrelin::render
 {
-// The file a command-line argument names, taken literally. JUCE's own argument
-// helpers strip quotes and expand a leading '~', which would let the text of a
-// file name change which file is meant.
+// The file a command-line argument names, as the system finds it: the text is
+// taken literally (JUCE's own argument helpers strip quotes and expand a leading
+// '~'), and its folder is resolved through links, ".." included, as a shell or
+// any other program would open it.
 juce::File fileFromArgument (const juce::String& text);
 
 // True when both lead to the same file on disk, through links as well.

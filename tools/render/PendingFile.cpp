@@ -4,6 +4,7 @@
 #include "NumberText.h"
 #include "Paths.h"
 #include "StopSignals.h"
+#include "processor/FileAccess.h"
 
 #include <cerrno>
 #include <csignal>
@@ -25,8 +26,11 @@ const juce::String pendingMark (".orrelin-partial");
 juce::File pendingFileFor (const juce::File& destination)
 {
     const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
-    return destination.getSiblingFile ("." + destination.getFileNameWithoutExtension() + "~" + juce::String ((int) getpid())
-                                       + "~" + random + pendingMark + destination.getFileExtension());
+    const auto mark = "~" + juce::String ((int) getpid()) + "~" + random + pendingMark + destination.getFileExtension();
+    // A destination name near the limit still gets a pending name that fits: the
+    // part before the mark is shortened, which nothing reads back.
+    const auto room = longestFileNameBytes - 1 - (int) mark.getNumBytesAsUTF8();
+    return destination.getSiblingFile ("." + leadingUtf8Bytes (destination.getFileNameWithoutExtension(), room) + mark);
 }
 
 // The process id in a pending file's name, or -1 when the name is not one of ours.

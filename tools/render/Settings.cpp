@@ -300,7 +300,7 @@ void printPrograms (juce::AudioProcessor& processor, std::ostream& out)
                           described ? presets[(size_t) i].description : juce::String() });
     }
     for (const auto& preset : loadableUserPresets())
-        rows.push_back ({ "", preset.name, "User", preset.file.getFullPathName() });
+        rows.push_back ({ "", preset.label(), "User", preset.file.getFullPathName() });
     printTable (rows, out);
 }
 } // namespace orrelin::render
