@@ -252,28 +252,28 @@ inline dsp::Lanes InputStage::tapeArgument (Lanes u, float amount) noexcept
     return 0.85f * (low + high / (1.0f + 1.6f * amount * tapeHfEnvelope));
 }
 
+// The signal decides every choice here, so none of them is a branch.
 inline float InputStage::followEnvelope (float detector, float sensitivity) noexcept
 {
-    const float gateTarget = envelope > gateHoldEnvelope ? gateHoldLevel : gateOpenLevel;
+    const float gateTarget = dsp::whereGreater (envelope, gateHoldEnvelope, gateHoldLevel, gateOpenLevel);
     gateThreshold = gateCoeff * gateThreshold + (1.0f - gateCoeff) * gateTarget;
 
-    float level = 0.0f;
-    if (detector > gateThreshold)
-        level = std::clamp ((0.25f + 11.75f * (sensitivity * sensitivity)) * (detector - gateThreshold), 0.0f, 1.0f);
+    const float aboveGate = (0.25f + 11.75f * (sensitivity * sensitivity)) * (detector - gateThreshold);
+    const float level = dsp::whereGreater (detector, gateThreshold, dsp::clamped (aboveGate, 0.0f, 1.0f), 0.0f);
 
-    const float k = level > envelope ? envAttack : envRelease;
+    const float k = dsp::whereGreater (level, envelope, envAttack, envRelease);
     envelope = (1.0f - k) * level + k * envelope;
     envSmoothed = (1.0f - envSmoothCoeff) * envelope + envSmoothCoeff * envSmoothed;
-    return std::clamp (envSmoothed, 0.0f, 1.0f);
+    return dsp::clamped (envSmoothed, 0.0f, 1.0f);
 }
 
 // Both meters are instant-attack peak holders that fall with a 150 ms time constant.
 inline void InputStage::updateMeters (float detector, float drivePeak) noexcept
 {
-    const float signal = detector > signalFloor ? std::min (4.0f * detector, 1.0f) : 0.0f;
+    const float signal = dsp::whereGreater (detector, signalFloor, std::min (4.0f * detector, 1.0f), 0.0f);
     signalMeter = std::max (meterDecay * signalMeter, signal);
 
-    const float limit = std::clamp ((drivePeak - limitKnee) * 3.0f, 0.0f, 1.0f);
+    const float limit = dsp::clamped ((drivePeak - limitKnee) * 3.0f, 0.0f, 1.0f);
     limitMeter = std::max (meterDecay * limitMeter, limit);
 }
 } // namespace orrelin

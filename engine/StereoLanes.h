@@ -53,4 +53,19 @@ inline Lanes select (Mask mask, Lanes ifTrue, Lanes ifFalse) noexcept
     const __m128 bits = (__m128) mask;
     return (Lanes) _mm_or_ps (_mm_and_ps (bits, (__m128) ifTrue), _mm_andnot_ps (bits, (__m128) ifFalse));
 }
+// x in lane 0, for one-sample steps that must not branch on the signal.
+inline Lanes single (float x) noexcept { return (Lanes) _mm_set_ss (x); }
+
+// a > b ? ifGreater : otherwise, as a selection rather than a branch: where the
+// signal decides, a mispredicted branch throws away much of the sample's work.
+inline float whereGreater (float a, float b, float ifGreater, float otherwise) noexcept
+{
+    return select (single (a) > single (b), single (ifGreater), single (otherwise))[0];
+}
+
+// std::clamp (v, low, high) for low <= high, without a branch.
+inline float clamped (float v, float low, float high) noexcept
+{
+    return clampOf (single (v), single (low), single (high))[0];
+}
 } // namespace orrelin::dsp
