@@ -213,13 +213,16 @@ public:
         const Lanes position = splat ((float) (first.writeIndex - 1)) - d;
         // locate()'s floor: truncate, then step down where that went up.
         const __m128i truncated = _mm_cvttps_epi32 ((__m128) position);
-        const __m128i steppedDown = _mm_add_epi32 (truncated, (__m128i) (_mm_cvtepi32_ps (truncated) > (__m128) position));
+        const auto wentUp = _mm_cvtepi32_ps (truncated) > (__m128) position;
+        const __m128i steppedDown = _mm_add_epi32 (truncated, (__m128i) wentUp);
         const Lanes t = position - (Lanes) _mm_cvtepi32_ps (steppedDown);
 
         alignas (16) int whole[4];
         _mm_store_si128 ((__m128i*) whole, steppedDown);
-        __m128 y0 = _mm_loadu_ps (first.pointsFrom (whole[0] - 1)), y1 = _mm_loadu_ps (second.pointsFrom (whole[1] - 1));
-        __m128 y2 = _mm_loadu_ps (first.pointsFrom (whole[2] - 1)), y3 = _mm_loadu_ps (second.pointsFrom (whole[3] - 1));
+        __m128 y0 = _mm_loadu_ps (first.pointsFrom (whole[0] - 1));
+        __m128 y1 = _mm_loadu_ps (second.pointsFrom (whole[1] - 1));
+        __m128 y2 = _mm_loadu_ps (first.pointsFrom (whole[2] - 1));
+        __m128 y3 = _mm_loadu_ps (second.pointsFrom (whole[3] - 1));
         _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
         // Now each register holds one of the four points, of every lane.
         const Lanes pointBefore = (Lanes) y0, pointAt = (Lanes) y1, pointAfter = (Lanes) y2, pointTwoAfter = (Lanes) y3;

@@ -102,11 +102,14 @@ inline dsp::StereoSample FeedbackTank::process (float inLeft, float inRight, flo
     return { wet[0], wet[1] };
 }
 
-inline dsp::Lanes FeedbackTank::process (Lanes in, float delay1Seconds, float delay2Seconds, float feedbackAmount,
-                                         float dampingHz, bool cross, bool breatheOn, float breatheDepth,
-                                         float envelope, bool cubic) noexcept
+// Forced inline: the engine's sample loop otherwise keeps it as a call.
+[[gnu::always_inline]] inline dsp::Lanes FeedbackTank::process (Lanes in, float delay1Seconds, float delay2Seconds,
+                                                                 float feedbackAmount, float dampingHz, bool cross,
+                                                                 bool breatheOn, float breatheDepth, float envelope,
+                                                                 bool cubic) noexcept
 {
-    const Lanes delays = dsp::maxOf (tapDelays.process (sampleRate * dsp::lanes (delay1Seconds, delay2Seconds)), dsp::splat (1.0f));
+    const Lanes wantedDelays = sampleRate * dsp::lanes (delay1Seconds, delay2Seconds);
+    const Lanes delays = dsp::maxOf (tapDelays.process (wantedDelays), dsp::splat (1.0f));
     const float crossAmount = crossMix.process (cross ? 1.0f : 0.0f);
     updateDampingDesign (dampingHz);
 

@@ -150,8 +150,11 @@ inline InputStageOutput InputStage::process (float inLeft, float inRight, float 
     return { out.wet[0], out.wet[1], out.dry[0], out.dry[1], out.envelope };
 }
 
-inline StereoInputStageOutput InputStage::process (Lanes in, Lanes feedback, float inputGain, float driveAmount,
-                                                   int flavour, bool autoGain, float envSensitivity) noexcept
+// Forced inline: the engine's sample loop otherwise keeps it as a call, and
+// the values it hands over then go through memory.
+[[gnu::always_inline]] inline StereoInputStageOutput InputStage::process (Lanes in, Lanes feedback, float inputGain,
+                                                                          float driveAmount, int flavour, bool autoGain,
+                                                                          float envSensitivity) noexcept
 {
     const Lanes dry = in * inputGain;
 
