@@ -53,6 +53,7 @@ inline Lanes select (Mask mask, Lanes ifTrue, Lanes ifFalse) noexcept
     const __m128 bits = (__m128) mask;
     return (Lanes) _mm_or_ps (_mm_and_ps (bits, (__m128) ifTrue), _mm_andnot_ps (bits, (__m128) ifFalse));
 }
+
 // x in lane 0, for one-sample steps that must not branch on the signal.
 inline Lanes single (float x) noexcept { return (Lanes) _mm_set_ss (x); }
 
