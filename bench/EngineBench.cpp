@@ -119,11 +119,11 @@ BENCHMARK (unitInputStage);
 
 void unitSpliceShifters (benchmark::State& state)
 {
-    SpliceShifter left, right;
-    left.prepare ((float) sampleRate, 0.25f, 1);
-    right.prepare ((float) sampleRate, 0.5f, 2);
+    StereoSpliceShifter shifters;
+    shifters.prepare ((float) sampleRate, dsp::lanes (0.25f, 0.5f), 1, 2);
     unitLoop (state, [&] (float l, float r) {
-        return left.process (l, 2.0f, 0.075f, 0.025f, true) + right.process (r, 2.0f, 0.075f, 0.025f, true);
+        const dsp::Lanes shifted = shifters.process (dsp::lanes (l, r), dsp::splat (2.0f), 0.075f, 0.025f, true);
+        return shifted[0] + shifted[1];
     });
 }
 BENCHMARK (unitSpliceShifters);

@@ -53,6 +53,14 @@ void ControlLaw::reset() noexcept
     pitchDriftSmoothRight = 0.0f;
 }
 
+void ControlLaw::makeDriftsAhead (int count, bool sync) noexcept
+{
+    const int length = std::clamp (count, 0, aheadLength);
+    for (size_t slot = 0; slot < drifts.size(); ++slot)
+        if (sync || slot != (size_t) DriftSlot::syncSpan)
+            drifts[slot].fill (driftsAhead[slot].data(), length);
+}
+
 void ControlLaw::setDriftSpeed (int speedIndex) noexcept
 {
     const float multiplier = driftSpeedMultipliers[(size_t) std::clamp (speedIndex, 0, 2)];

@@ -109,13 +109,17 @@ inline constexpr std::array<float, 3> driftSpeedMultipliers { 0.2f, 1.0f, 3.5f }
 class ControlLaw
 {
 public:
+    // The drifts of at most this many samples are made ahead at once.
+    static constexpr int aheadLength = 64;
+
     void prepare (float sampleRate);
     void reset() noexcept;
 
     // Rescales the drift rate of every speed-scaled generator; index 0..2.
     void setDriftSpeed (int speedIndex) noexcept;
 
-    // The per-sample steps are defined below the class so that the engine's loop can inline them.
+    // The per-sample steps, each stepping the drift generators it reads. They are
+    // defined below the class so that the engine's loop can inline them.
     float drive (const SmoothedControls& knobs, const BlockControls& block) noexcept;
 
     ShifterControls shifterControls (const SmoothedControls& knobs, const BlockControls& block,
@@ -124,20 +128,54 @@ public:
     TankControls tankControls (const SmoothedControls& knobs, const BlockControls& block,
                                float dampingHz) noexcept;
 
+    // Makes the drifts of the next `count` samples (at most aheadLength) in one go,
+    // for the steps below, which read them by the sample's place among them
+    // instead of stepping the generators: a call per sample to each generator
+    // costs more than the drift itself. The sync-span drift moves only with sync
+    // on, as when stepped.
+    void makeDriftsAhead (int count, bool sync) noexcept;
+
+    float drive (const SmoothedControls& knobs, const BlockControls& block, int aheadIndex) noexcept;
+
+    ShifterControls shifterControls (const SmoothedControls& knobs, const BlockControls& block,
+                                     float envelope, float fm, int aheadIndex) noexcept;
+
+    TankControls tankControls (const SmoothedControls& knobs, const BlockControls& block,
+                               float dampingHz, int aheadIndex) noexcept;
+
 private:
     static constexpr float minRatio = 0.25f, maxRatio = 4.0f;
     static constexpr float minDampingHz = 800.0f, maxDampingHz = 18000.0f;
 
+    // Where the steps take each drift value from: a callable from slot to value.
+    auto stepped() noexcept
+    {
+        return [this] (DriftSlot slot) { return drifts[(size_t) slot].next(); };
+    }
+
+    auto madeAhead (int aheadIndex) const noexcept
+    {
+        return [this, aheadIndex] (DriftSlot slot) { return driftsAhead[(size_t) slot][(size_t) aheadIndex]; };
+    }
+
+    template <typename Drifts>
+    float driveFrom (const SmoothedControls& knobs, const BlockControls& block, Drifts drift) noexcept;
+    template <typename Drifts>
+    ShifterControls shifterControlsFrom (const SmoothedControls& knobs, const BlockControls& block,
+                                         float envelope, float fm, Drifts drift) noexcept;
+    template <typename Drifts>
+    TankControls tankControlsFrom (const SmoothedControls& knobs, const BlockControls& block,
+                                   float dampingHz, Drifts drift) noexcept;
+    template <typename Drifts>
     float spanSeconds (const SmoothedControls& knobs, const BlockControls& block,
-                       float ratioLeft, float ratioRight) noexcept;
+                       float ratioLeft, float ratioRight, Drifts drift) noexcept;
     void applyEnvelopeModulation (ShifterControls& out, const SmoothedControls& knobs,
                                   const BlockControls& block, float envelope) const noexcept;
 
     float sampleRate = 48000.0f;
 
-    DriftGenerator& drift (DriftSlot slot) noexcept { return drifts[(size_t) slot]; }
-
     std::array<DriftGenerator, driftSlotCount> drifts;
+    std::array<std::array<float, aheadLength>, driftSlotCount> driftsAhead {};
 
     // Octave-to-ratio conversions; without drift or envelope their arguments hold still.
     dsp::Memoised<dsp::exp2f> semitoneFactorLeft, semitoneFactorRight, dampingDriftFactor;
@@ -149,21 +187,57 @@ private:
 
 inline float ControlLaw::drive (const SmoothedControls& knobs, const BlockControls& block) noexcept
 {
-    return std::clamp (knobs.drive + drift (DriftSlot::drive).next() * block.driveAmount, 0.0f, 1.0f);
+    return driveFrom (knobs, block, stepped());
 }
 
 inline ShifterControls ControlLaw::shifterControls (const SmoothedControls& knobs, const BlockControls& block,
                                                     float envelope, float fm) noexcept
 {
+    return shifterControlsFrom (knobs, block, envelope, fm, stepped());
+}
+
+inline TankControls ControlLaw::tankControls (const SmoothedControls& knobs, const BlockControls& block,
+                                              float dampingHz) noexcept
+{
+    return tankControlsFrom (knobs, block, dampingHz, stepped());
+}
+
+inline float ControlLaw::drive (const SmoothedControls& knobs, const BlockControls& block, int aheadIndex) noexcept
+{
+    return driveFrom (knobs, block, madeAhead (aheadIndex));
+}
+
+inline ShifterControls ControlLaw::shifterControls (const SmoothedControls& knobs, const BlockControls& block,
+                                                    float envelope, float fm, int aheadIndex) noexcept
+{
+    return shifterControlsFrom (knobs, block, envelope, fm, madeAhead (aheadIndex));
+}
+
+inline TankControls ControlLaw::tankControls (const SmoothedControls& knobs, const BlockControls& block,
+                                              float dampingHz, int aheadIndex) noexcept
+{
+    return tankControlsFrom (knobs, block, dampingHz, madeAhead (aheadIndex));
+}
+
+template <typename Drifts>
+inline float ControlLaw::driveFrom (const SmoothedControls& knobs, const BlockControls& block, Drifts drift) noexcept
+{
+    return std::clamp (knobs.drive + drift (DriftSlot::drive) * block.driveAmount, 0.0f, 1.0f);
+}
+
+template <typename Drifts>
+inline ShifterControls ControlLaw::shifterControlsFrom (const SmoothedControls& knobs, const BlockControls& block,
+                                                        float envelope, float fm, Drifts drift) noexcept
+{
     // Spread pushes the two channels apart by the same number of cents.
     const float detuneRight = block.detuneSpread ? -knobs.detuneCents : knobs.detuneCents;
 
-    const float lcLeft = drift (DriftSlot::lcLeft).next() * knobs.lcDrift * 0.015f;
-    const float lcRight = drift (DriftSlot::lcRight).next() * knobs.lcDrift * 0.015f;
+    const float lcLeft = drift (DriftSlot::lcLeft) * knobs.lcDrift * 0.015f;
+    const float lcRight = drift (DriftSlot::lcRight) * knobs.lcDrift * 0.015f;
 
     const float a = pitchDriftSmoothCoeff;
-    pitchDriftSmoothLeft = a * pitchDriftSmoothLeft + (1.0f - a) * drift (DriftSlot::pitchLeft).next();
-    pitchDriftSmoothRight = a * pitchDriftSmoothRight + (1.0f - a) * drift (DriftSlot::pitchRight).next();
+    pitchDriftSmoothLeft = a * pitchDriftSmoothLeft + (1.0f - a) * drift (DriftSlot::pitchLeft);
+    pitchDriftSmoothRight = a * pitchDriftSmoothRight + (1.0f - a) * drift (DriftSlot::pitchRight);
 
     const float envSemitones = knobs.envToPitch * 1.5f * envelope;
     const float semisLeft = (pitchDriftSmoothLeft * block.pitchAmount + knobs.detuneCents) / 100.0f + envSemitones;
@@ -176,13 +250,14 @@ inline ShifterControls ControlLaw::shifterControls (const SmoothedControls& knob
                                 minRatio, maxRatio);
     out.ratioRight = std::clamp (knobs.ratio * semitoneFactorRight (semisRight / 12.0f) * (1.0f + lcRight) * fmFactor,
                                  minRatio, maxRatio);
-    out.spanSeconds = spanSeconds (knobs, block, out.ratioLeft, out.ratioRight);
+    out.spanSeconds = spanSeconds (knobs, block, out.ratioLeft, out.ratioRight, drift);
     applyEnvelopeModulation (out, knobs, block, envelope);
     return out;
 }
 
+template <typename Drifts>
 inline float ControlLaw::spanSeconds (const SmoothedControls& knobs, const BlockControls& block,
-                                      float ratioLeft, float ratioRight) noexcept
+                                      float ratioLeft, float ratioRight, Drifts drift) noexcept
 {
     float span = knobs.spanSeconds;
 
@@ -190,10 +265,10 @@ inline float ControlLaw::spanSeconds (const SmoothedControls& knobs, const Block
     if (block.sync)
     {
         const float distance = std::max (0.05f, (std::abs (1.0f - ratioRight) + std::abs (1.0f - ratioLeft)) / 2.0f);
-        span = std::clamp (0.002f * drift (DriftSlot::syncSpan).next() + distance * block.syncSeconds, 0.025f, 0.15f);
+        span = std::clamp (0.002f * drift (DriftSlot::syncSpan) + distance * block.syncSeconds, 0.025f, 0.15f);
     }
 
-    return std::clamp (span * (1.0f + drift (DriftSlot::span).next() * block.spanAmount), 0.02f, 0.16f);
+    return std::clamp (span * (1.0f + drift (DriftSlot::span) * block.spanAmount), 0.02f, 0.16f);
 }
 
 inline void ControlLaw::applyEnvelopeModulation (ShifterControls& out, const SmoothedControls& knobs,
@@ -221,8 +296,9 @@ inline void ControlLaw::applyEnvelopeModulation (ShifterControls& out, const Smo
     }
 }
 
-inline TankControls ControlLaw::tankControls (const SmoothedControls& knobs, const BlockControls& block,
-                                              float dampingHz) noexcept
+template <typename Drifts>
+inline TankControls ControlLaw::tankControlsFrom (const SmoothedControls& knobs, const BlockControls& block,
+                                                  float dampingHz, Drifts drift) noexcept
 {
     TankControls out;
     out.delay1Seconds = knobs.delay1Seconds;
@@ -238,17 +314,17 @@ inline TankControls ControlLaw::tankControls (const SmoothedControls& knobs, con
 
     // Short taps still wander audibly: the depth never falls below 35 / 60 ms.
     out.delay1Seconds = std::clamp (out.delay1Seconds
-                                        + drift (DriftSlot::delay1).next() * block.delay1Amount
+                                        + drift (DriftSlot::delay1) * block.delay1Amount
                                               * std::max (0.035f, knobs.delay1Seconds / 2.0f),
                                     0.0f, longestTap1Seconds);
     out.delay2Seconds = std::clamp (out.delay2Seconds
-                                        + drift (DriftSlot::delay2).next() * block.delay2Amount
+                                        + drift (DriftSlot::delay2) * block.delay2Amount
                                               * std::max (0.06f, knobs.delay2Seconds / 2.0f),
                                     0.0f, longestTap2Seconds);
 
-    out.feedback = std::clamp (knobs.feedback + drift (DriftSlot::feedback).next() * block.feedbackAmount, 0.0f, 1.2f);
+    out.feedback = std::clamp (knobs.feedback + drift (DriftSlot::feedback) * block.feedbackAmount, 0.0f, 1.2f);
 
-    out.dampingHz = std::clamp (dampingHz * dampingDriftFactor (drift (DriftSlot::damping).next() * block.dampingAmount),
+    out.dampingHz = std::clamp (dampingHz * dampingDriftFactor (drift (DriftSlot::damping) * block.dampingAmount),
                                 minDampingHz, maxDampingHz);
     return out;
 }

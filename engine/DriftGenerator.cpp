@@ -48,6 +48,26 @@ float DriftGenerator::drawNormal() noexcept
     return (sum - 2.0f) * sqrtThree;
 }
 
+void DriftGenerator::fill (float* values, int count) noexcept
+{
+    for (int made = 0; made < count;)
+    {
+        if (countdown <= 0)
+            draw();
+        const int rampLeft = std::min (countdown, count - made);
+        float value = output;
+#pragma GCC unroll 8
+        for (int i = 0; i < rampLeft; ++i)
+        {
+            value += step;
+            values[made + i] = value;
+        }
+        output = value;
+        countdown -= rampLeft;
+        made += rampLeft;
+    }
+}
+
 void DriftGenerator::draw() noexcept
 {
     const float n = drawNormal();

@@ -34,6 +34,10 @@ public:
         return output;
     }
 
+    // The values of the next `count` calls of next(), written to `values`: the
+    // same additions in the same order, so the same values, in a tight loop.
+    void fill (float* values, int count) noexcept;
+
     float getOutput() const noexcept { return output; }
 
 private:

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+
+#include "engine/StereoLanes.h"
 
 // Small DSP building blocks shared by the engine's units. Plain structs with
 // visible state: no allocation outside setSize(), nothing virtual.
@@ -39,11 +42,22 @@ inline int powerOfTwoAtLeast (int minimumSize, int floorSize) noexcept
     return size;
 }
 
-// One-pole smoother y <- (1 - p) x + p y.
-struct OnePole
+// A coefficient for one sample, or the same one in every lane.
+template <typename Sample>
+inline Sample spread (float x) noexcept
 {
-    float coeff = 0.0f;
-    float state = 0.0f;
+    if constexpr (std::is_same_v<Sample, float>)
+        return x;
+    else
+        return splat (x);
+}
+
+// One-pole smoother y <- (1 - p) x + p y, of one sample or of Lanes.
+template <typename Sample>
+struct BasicOnePole
+{
+    Sample coeff {};
+    Sample state {};
 
     // Corner frequency form; the corner is kept at or below 0.48 of the rate.
     static float coeffForFrequency (float cornerHz, float sampleRate) noexcept
@@ -57,55 +71,85 @@ struct OnePole
         return std::exp (-1.0f / (seconds * sampleRate));
     }
 
-    float process (float x) noexcept
+    Sample process (Sample x) noexcept
     {
         state = (1.0f - coeff) * x + coeff * state;
         return state;
     }
 };
 
-// Two-pole state-variable filter, trapezoidal integrators, Butterworth damping.
-struct StateVariableFilter
+using OnePole = BasicOnePole<float>;
+using StereoOnePole = BasicOnePole<Lanes>;
+
+// Two-pole state-variable filter, trapezoidal integrators, Butterworth damping,
+// of one sample or of Lanes.
+template <typename Sample>
+struct BasicStateVariableFilter
 {
     static constexpr float damping = 1.41421356237309504880f; // k = sqrt 2
 
-    float ic1 = 0.0f, ic2 = 0.0f;
-    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    Sample ic1 {}, ic2 {};
+    Sample a1 {}, a2 {}, a3 {};
+
+    struct Coefficients
+    {
+        float a1, a2, a3;
+    };
+
+    static Coefficients coefficientsFor (float cutoffHz, float sampleRate) noexcept
+    {
+        const float g = std::tan (pi * cutoffHz / sampleRate);
+        const float c1 = 1.0f / (1.0f + g * (g + damping));
+        const float c2 = g * c1;
+        return { c1, c2, g * c2 };
+    }
 
     void design (float cutoffHz, float sampleRate) noexcept
     {
-        const float g = std::tan (pi * cutoffHz / sampleRate);
-        a1 = 1.0f / (1.0f + g * (g + damping));
-        a2 = g * a1;
-        a3 = g * a2;
+        const Coefficients c = coefficientsFor (cutoffHz, sampleRate);
+        a1 = spread<Sample> (c.a1);
+        a2 = spread<Sample> (c.a2);
+        a3 = spread<Sample> (c.a3);
     }
 
-    void clear() noexcept { ic1 = ic2 = 0.0f; }
-
-    float processLowpass (float x) noexcept
+    // Gives one lane of a Lanes filter the design for its own cutoff.
+    void designLane (int lane, float cutoffHz, float sampleRate) noexcept
     {
-        float band, low;
+        const Coefficients c = coefficientsFor (cutoffHz, sampleRate);
+        a1[lane] = c.a1;
+        a2[lane] = c.a2;
+        a3[lane] = c.a3;
+    }
+
+    void clear() noexcept { ic1 = ic2 = Sample {}; }
+
+    Sample processLowpass (Sample x) noexcept
+    {
+        Sample band, low;
         step (x, band, low);
         return low;
     }
 
-    float processHighpass (float x) noexcept
+    Sample processHighpass (Sample x) noexcept
     {
-        float band, low;
+        Sample band, low;
         step (x, band, low);
         return x - damping * band - low;
     }
 
 private:
-    void step (float x, float& band, float& low) noexcept
+    void step (Sample x, Sample& band, Sample& low) noexcept
     {
-        const float d = x - ic2;
+        const Sample d = x - ic2;
         band = a1 * ic1 + a2 * d;
         low = ic2 + a2 * ic1 + a3 * d;
         ic1 = 2.0f * band - ic1;
         ic2 = 2.0f * low - ic2;
     }
 };
+
+using StateVariableFilter = BasicStateVariableFilter<float>;
+using StereoStateVariableFilter = BasicStateVariableFilter<Lanes>;
 
 // The 30 Hz DC-blocking corner used throughout the engine, kept below 0.47 of the rate.
 inline float dcBlockCutoff (float sampleRate) noexcept { return std::min (0.47f * sampleRate, 30.0f); }
@@ -159,24 +203,32 @@ public:
         return cubic ? readCubic (delaySamples) : readLinear (delaySamples);
     }
 
-    // What read() gives on two buffers of the same size and write position,
-    // each at two delays: { first at A, second at A, first at B, second at B }.
-    struct TwinReads
+    // What read() gives at four delays, one in each lane: lanes 0 and 2 read the
+    // first buffer and lanes 1 and 3 the second, which must have the same size
+    // and write position. Each lane takes exactly the steps of read().
+    static Lanes readFour (const RingBuffer& first, const RingBuffer& second, Lanes delaySamples, bool cubic) noexcept
     {
-        float firstAtA, secondAtA, firstAtB, secondAtB;
-    };
+        const int mask = first.mask;
+        const Lanes d = clampOf (delaySamples, splat (1.0f), splat ((float) (mask - 4)));
+        const Lanes position = splat ((float) (first.writeIndex - 1)) - d;
+        // locate()'s floor: truncate, then step down where that went up.
+        const __m128i truncated = _mm_cvttps_epi32 ((__m128) position);
+        const auto wentUp = _mm_cvtepi32_ps (truncated) > (__m128) position;
+        const __m128i steppedDown = _mm_add_epi32 (truncated, (__m128i) wentUp);
+        const Lanes t = position - (Lanes) _mm_cvtepi32_ps (steppedDown);
 
-    static TwinReads readTwinAtTwo (const RingBuffer& first, const RingBuffer& second, float delayA, float delayB,
-                                    bool cubic) noexcept
-    {
-        int iA, iB;
-        const float tA = first.locate (delayA, iA);
-        const float tB = first.locate (delayB, iB);
+        alignas (16) int whole[4];
+        _mm_store_si128 ((__m128i*) whole, steppedDown);
+        __m128 y0 = _mm_loadu_ps (first.pointsFrom (whole[0] - 1));
+        __m128 y1 = _mm_loadu_ps (second.pointsFrom (whole[1] - 1));
+        __m128 y2 = _mm_loadu_ps (first.pointsFrom (whole[2] - 1));
+        __m128 y3 = _mm_loadu_ps (second.pointsFrom (whole[3] - 1));
+        _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
+        // Now each register holds one of the four points, of every lane.
+        const Lanes pointBefore = (Lanes) y0, pointAt = (Lanes) y1, pointAfter = (Lanes) y2, pointTwoAfter = (Lanes) y3;
         if (cubic)
-            return cubicAtFour ({ first.pointsFrom (iA - 1), second.pointsFrom (iA - 1),
-                                  first.pointsFrom (iB - 1), second.pointsFrom (iB - 1) },
-                                tA, tB);
-        return { first.linearAt (iA, tA), second.linearAt (iA, tA), first.linearAt (iB, tB), second.linearAt (iB, tB) };
+            return cubicOf (pointBefore, pointAt, pointAfter, pointTwoAfter, t);
+        return pointAt + t * (pointAfter - pointAt);
     }
 
 private:
@@ -211,28 +263,17 @@ private:
     float cubicAt (int i, float t) const noexcept
     {
         const float* y = pointsFrom (i - 1);
-        const float ym1 = y[0], y0 = y[1], y1 = y[2], y2 = y[3];
-        const float c1 = 0.5f * (y1 - ym1);
-        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-        const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
-        return ((c3 * t + c2) * t + c1) * t + y0;
+        return cubicOf (y[0], y[1], y[2], y[3], t);
     }
 
-    // cubicAt on four reads at once, one in each lane of a vector: each lane
-    // takes exactly cubicAt's steps, so the values are the same to the bit.
-    static TwinReads cubicAtFour (std::array<const float*, 4> y, float tA, float tB) noexcept
+    // Catmull-Rom through four points, of one read or of one read in each lane.
+    template <typename Sample>
+    static Sample cubicOf (Sample ym1, Sample y0, Sample y1, Sample y2, Sample t) noexcept
     {
-        using Float4 = float __attribute__ ((vector_size (16)));
-        const Float4 ym1 { y[0][0], y[1][0], y[2][0], y[3][0] };
-        const Float4 y0 { y[0][1], y[1][1], y[2][1], y[3][1] };
-        const Float4 y1 { y[0][2], y[1][2], y[2][2], y[3][2] };
-        const Float4 y2 { y[0][3], y[1][3], y[2][3], y[3][3] };
-        const Float4 t { tA, tA, tB, tB };
-        const Float4 c1 = 0.5f * (y1 - ym1);
-        const Float4 c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-        const Float4 c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
-        const Float4 v = ((c3 * t + c2) * t + c1) * t + y0;
-        return { v[0], v[1], v[2], v[3] };
+        const Sample c1 = 0.5f * (y1 - ym1);
+        const Sample c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const Sample c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        return ((c3 * t + c2) * t + c1) * t + y0;
     }
 
     std::vector<float> data = std::vector<float> (8 + guardLength, 0.0f);

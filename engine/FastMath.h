@@ -1,10 +1,13 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#include "engine/StereoLanes.h"
 
 namespace orrelin::dsp
 {
@@ -156,13 +159,29 @@ struct FloatPair
     float first, second;
 };
 
-inline FloatPair tanh (float first, float second) noexcept
+// tanh of the first two lanes, each bit for bit what tanh (float) gives; the
+// upper two lanes of the result are not meaningful.
+inline Lanes tanh (Lanes x) noexcept
 {
     // Lanes beyond +-9 are answered without the formula; clamped, they stay finite in it.
-    const detail::Double2 t { 2.0 * (double) std::clamp (first, -9.0f, 9.0f), 2.0 * (double) std::clamp (second, -9.0f, 9.0f) };
+    const Lanes clamped = clampOf (x, splat (-9.0f), splat (9.0f));
+    const detail::Double2 t = (detail::Double2) _mm_cvtps_pd ((__m128) clamped) * detail::both (2.0);
     const detail::Double2 m = detail::expMinusOne (t);
-    const detail::Double2 q = m / (m + detail::both (2.0));
-    return { detail::tanhFromFormula (first, (float) q[0]), detail::tanhFromFormula (second, (float) q[1]) };
+    const Lanes formula = (Lanes) _mm_cvtpd_ps ((__m128d) (m / (m + detail::both (2.0))));
+
+    // tanhFromFormula's other two cases, lane by lane; audio seldom needs them.
+    const Lanes magnitude = absOf (x);
+    const auto tiny = magnitude < splat (0x1.0p-12f), large = magnitude >= splat (9.0f);
+    if ((_mm_movemask_ps ((__m128) (tiny | large)) & 3) == 0)
+        return formula;
+    const Lanes unit = select (x > splat (0.0f), splat (1.0f), splat (-1.0f));
+    return select (tiny, x, select (large, unit, formula));
+}
+
+inline FloatPair tanh (float first, float second) noexcept
+{
+    const Lanes t = tanh (lanes (first, second));
+    return { t[0], t[1] };
 }
 
 // Sine and cosine of a float angle in [0, pi/2], and the cosine of twice that
@@ -177,40 +196,57 @@ struct QuarterTurn
     float sine, cosine, cosineOfDouble;
 };
 
-inline QuarterTurn sinCosQuarterTurn (float angle) noexcept
+// The same for two angles, in lanes 0 and 1 (the others are ignored): each lane
+// takes exactly the scalar steps, so the channels of a stereo unit share one run.
+struct QuarterTurns
+{
+    Lanes sine, cosine, cosineOfDouble;
+};
+
+inline QuarterTurns sinCosQuarterTurns (Lanes angles) noexcept
 {
     // pi/2 in two parts. For a float angle in [pi/4, pi/2] the difference
     // halfPiHigh - angle is exact in double, so x keeps its relative precision
     // even where the angle is the float nearest pi/2.
-    constexpr double halfPiHigh = 0x1.921fb54442d18p+0, halfPiLow = 0x1.1a62633145c07p-54;
-    constexpr double quarterPi = 0x1.921fb54442d18p-1;
-
-    const double a = angle;
-    const bool reflected = a > quarterPi;
-    const double x = reflected ? (halfPiHigh - a) + halfPiLow : a;
-    const double x2 = x * x;
-    // The Taylor series of sin x / x and of cos x in y = x^2 side by side, one
-    // in each lane, both to y^9 (x^18): the first omitted terms are below 1e-19
-    // for |x| <= pi/4, so that even cos a - sin a near pi/4, where they cancel,
-    // keeps its float precision. The terms are summed in pairs and by powers
-    // y^2, y^4, y^8 (Estrin's scheme) rather than nested, which shortens the
-    // chain of dependent steps from nine multiply-adds to four.
+    using detail::both;
     using detail::Double2;
-    constexpr Double2 c1 { -1.0 / 6.0, -1.0 / 2.0 }, c2 { 1.0 / 120.0, 1.0 / 24.0 },
-                      c3 { -1.0 / 5040.0, -1.0 / 720.0 }, c4 { 1.0 / 362880.0, 1.0 / 40320.0 },
-                      c5 { -1.0 / 39916800.0, -1.0 / 3628800.0 }, c6 { 1.0 / 6227020800.0, 1.0 / 479001600.0 },
-                      c7 { -1.0 / 1307674368000.0, -1.0 / 87178291200.0 },
-                      c8 { 1.0 / 355687428096000.0, 1.0 / 20922789888000.0 },
-                      c9 { -1.0 / 121645100408832000.0, -1.0 / 6402373705728000.0 };
-    const Double2 y { x2, x2 };
+    constexpr Double2 halfPiHigh = both (0x1.921fb54442d18p+0), halfPiLow = both (0x1.1a62633145c07p-54);
+    constexpr Double2 quarterPi = both (0x1.921fb54442d18p-1);
+
+    const Double2 a = (Double2) _mm_cvtps_pd ((__m128) angles);
+    const auto reflected = a > quarterPi;
+    const Double2 x = reflected ? (halfPiHigh - a) + halfPiLow : a;
+    const Double2 y = x * x;
+    // The Taylor series of sin x / x and of cos x in y = x^2, both to y^9 (x^18):
+    // the first omitted terms are below 1e-19 for |x| <= pi/4, so that even
+    // cos a - sin a near pi/4, where they cancel, keeps its float precision. The
+    // terms are summed in pairs and by powers y^2, y^4, y^8 (Estrin's scheme)
+    // rather than nested, which shortens the chain of dependent steps from nine
+    // multiply-adds to four.
     const Double2 y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
-    const Double2 lowTerms = ((1.0 + c1 * y) + (c2 + c3 * y) * y2) + ((c4 + c5 * y) + (c6 + c7 * y) * y2) * y4;
-    const Double2 series = lowTerms + (c8 + c9 * y) * y8;
-    const double sineOfX = x * series[0];
-    const double cosineOfX = series[1];
-    const double s = reflected ? cosineOfX : sineOfX;
-    const double c = reflected ? sineOfX : cosineOfX;
-    return { (float) s, (float) c, (float) ((c - s) * (c + s)) };
+    auto series = [&] (const std::array<double, 9>& c) {
+        const Double2 lowTerms = ((1.0 + c[0] * y) + (c[1] + c[2] * y) * y2)
+                               + ((c[3] + c[4] * y) + (c[5] + c[6] * y) * y2) * y4;
+        return lowTerms + (c[7] + c[8] * y) * y8;
+    };
+    constexpr std::array<double, 9> sineOverX { -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0,
+                                                -1.0 / 39916800.0, 1.0 / 6227020800.0, -1.0 / 1307674368000.0,
+                                                1.0 / 355687428096000.0, -1.0 / 121645100408832000.0 };
+    constexpr std::array<double, 9> cosine { -1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0,
+                                             -1.0 / 3628800.0, 1.0 / 479001600.0, -1.0 / 87178291200.0,
+                                             1.0 / 20922789888000.0, -1.0 / 6402373705728000.0 };
+    const Double2 sineOfX = x * series (sineOverX);
+    const Double2 cosineOfX = series (cosine);
+    const Double2 s = reflected ? cosineOfX : sineOfX;
+    const Double2 c = reflected ? sineOfX : cosineOfX;
+    const auto toFloat = [] (Double2 v) { return (Lanes) _mm_cvtpd_ps ((__m128d) v); };
+    return { toFloat (s), toFloat (c), toFloat ((c - s) * (c + s)) };
+}
+
+inline QuarterTurn sinCosQuarterTurn (float angle) noexcept
+{
+    const QuarterTurns turns = sinCosQuarterTurns (splat (angle));
+    return { turns.sine[0], turns.cosine[0], turns.cosineOfDouble[0] };
 }
 } // namespace orrelin::dsp
 

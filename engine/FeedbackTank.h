@@ -27,11 +27,16 @@ public:
     // Returns the wet pair and updates the feedback returns for the next sample.
     // Defined below the class so that the engine's per-sample loop can inline it.
     dsp::StereoSample process (float inLeft, float inRight, float delay1Seconds, float delay2Seconds,
-                               float feedback, float dampingHz, bool cross, bool breatheOn,
+                               float feedbackAmount, float dampingHz, bool cross, bool breatheOn,
                                float breatheDepth, float envelope, bool cubic) noexcept;
 
-    float getFeedbackLeft() const noexcept { return feedbackLeft; }
-    float getFeedbackRight() const noexcept { return feedbackRight; }
+    // The same, with left and right as lanes, for the engine's stereo path.
+    dsp::Lanes process (dsp::Lanes in, float delay1Seconds, float delay2Seconds, float feedbackAmount, float dampingHz,
+                        bool cross, bool breatheOn, float breatheDepth, float envelope, bool cubic) noexcept;
+
+    float getFeedbackLeft() const noexcept { return feedback[0]; }
+    float getFeedbackRight() const noexcept { return feedback[1]; }
+    dsp::Lanes getFeedback() const noexcept { return feedback; }
 
 private:
     static constexpr float dampingRedesignStepHz = 20.0f;
@@ -40,50 +45,46 @@ private:
     static constexpr float deepestDuck = 0.1f;
     static constexpr float returnCeiling = 1.02f;
 
-    static float tapPresence (float delaySamples) noexcept
+    // Both channels, and both taps, run as the two lanes of a register.
+    using Lanes = dsp::Lanes;
+
+    // Weights of the two taps in their lanes: 0 for a 1-sample tap, full from 21 samples on.
+    static Lanes tapPresence (Lanes delaySamples) noexcept
     {
-        return std::clamp ((delaySamples - 1.0f) * 0.05f, 0.0f, 1.0f);
+        return dsp::clampOf ((delaySamples - 1.0f) * 0.05f, dsp::splat (0.0f), dsp::splat (1.0f));
     }
 
-    // The returns are bounded to the ceiling by a soft clip, both channels in one
-    // tanh; the small square term adds a touch of even-order colour.
-    static float softClipArgument (float h) noexcept { return h + 0.05f * (h * h) / (std::abs (h) + 1.0f); }
+    // The returns are bounded to the ceiling by a soft clip; the small square
+    // term adds a touch of even-order colour.
+    static Lanes softClipArgument (Lanes h) noexcept { return h + 0.05f * (h * h) / (dsp::absOf (h) + 1.0f); }
 
-    void setReturns (float left, float right) noexcept
-    {
-        const dsp::FloatPair clipped = dsp::tanh (softClipArgument (left), softClipArgument (right));
-        feedbackLeft = returnCeiling * clipped.first;
-        feedbackRight = returnCeiling * clipped.second;
-    }
+    void setReturns (Lanes returns) noexcept { feedback = returnCeiling * dsp::tanh (softClipArgument (returns)); }
 
-    // Weights of the two taps: 0 for a 1-sample tap, full from 21 samples on.
     struct TapPresence
     {
         float first, second, either;
     };
 
-    struct ChannelOutput
+    struct TankOutput
     {
-        float wet, returnSource;
+        Lanes wet, returnSource;
     };
 
     void setSmoothingForRate() noexcept;
     void updateDampingDesign (float dampingHz) noexcept;
-    static float diffuseInto (float in, dsp::RingBuffer& line, Allpass& inputDiffuser) noexcept;
-    static ChannelOutput mixTaps (float diffused, float tap1, float tap2, Allpass& outputDiffuser,
-                                  TapPresence taps) noexcept;
+    Lanes diffuseIntoLines (Lanes in) noexcept;
+    TankOutput mixTaps (Lanes diffused, Lanes tap1, Lanes tap2, TapPresence taps) noexcept;
     static float loopGain (float feedback, bool breatheOn, float breatheDepth, float envelope) noexcept;
-    static float returnFrom (float mixed, float gain, dsp::OnePole& damping,
-                             dsp::StateVariableFilter& highpass) noexcept;
+    Lanes returnFrom (Lanes mixed, float gain) noexcept;
 
     float sampleRate = 48000.0f;
     dsp::RingBuffer lineLeft, lineRight;
-    Allpass inputDiffuserLeft, inputDiffuserRight, outputDiffuserLeft, outputDiffuserRight;
-    dsp::OnePole dampingLeft, dampingRight;
-    dsp::StateVariableFilter highpassLeft, highpassRight;
-    dsp::OnePole delay1, delay2;
+    StereoAllpass inputDiffuser, outputDiffuser;
+    dsp::StereoOnePole damping;
+    dsp::StereoStateVariableFilter highpass;
+    dsp::StereoOnePole tapDelays; // tap 1's delay in samples in the left lane, tap 2's in the right
     dsp::OnePole crossMix;
-    float feedbackLeft = 0.0f, feedbackRight = 0.0f;
+    Lanes feedback {};
     float lastDampingHz = 9500.0f;
     int dampingCounter = 0;
 
@@ -93,33 +94,41 @@ private:
 };
 
 inline dsp::StereoSample FeedbackTank::process (float inLeft, float inRight, float delay1Seconds, float delay2Seconds,
-                                                float feedback, float dampingHz, bool cross, bool breatheOn,
+                                                float feedbackAmount, float dampingHz, bool cross, bool breatheOn,
                                                 float breatheDepth, float envelope, bool cubic) noexcept
 {
-    const float d1 = std::max (delay1.process (sampleRate * delay1Seconds), 1.0f);
-    const float d2 = std::max (delay2.process (sampleRate * delay2Seconds), 1.0f);
+    const Lanes wet = process (dsp::lanes (inLeft, inRight), delay1Seconds, delay2Seconds, feedbackAmount, dampingHz,
+                               cross, breatheOn, breatheDepth, envelope, cubic);
+    return { wet[0], wet[1] };
+}
+
+// Forced inline: the engine's sample loop otherwise keeps it as a call.
+[[gnu::always_inline]] inline dsp::Lanes FeedbackTank::process (Lanes in, float delay1Seconds, float delay2Seconds,
+                                                                 float feedbackAmount, float dampingHz, bool cross,
+                                                                 bool breatheOn, float breatheDepth, float envelope,
+                                                                 bool cubic) noexcept
+{
+    const Lanes wantedDelays = sampleRate * dsp::lanes (delay1Seconds, delay2Seconds);
+    const Lanes delays = dsp::maxOf (tapDelays.process (wantedDelays), dsp::splat (1.0f));
     const float crossAmount = crossMix.process (cross ? 1.0f : 0.0f);
     updateDampingDesign (dampingHz);
 
-    const float x1 = tapPresence (d1), x2 = tapPresence (d2);
-    const TapPresence taps { x1, x2, std::max (x1, x2) };
-    const float diffusedLeft = diffuseInto (inLeft, lineLeft, inputDiffuserLeft);
-    const float diffusedRight = diffuseInto (inRight, lineRight, inputDiffuserRight);
+    const Lanes presence = tapPresence (delays);
+    const TapPresence taps { presence[0], presence[1], std::max (presence[0], presence[1]) };
+    const Lanes diffused = diffuseIntoLines (in);
 
     // Both lines have the same size and are written in step, so each tap sits
     // at the same position in both.
-    const float longestRead = (float) (lineLeft.getMask() - 4);
-    const auto tapReads = dsp::RingBuffer::readTwinAtTwo (lineLeft, lineRight, std::min (d1, longestRead),
-                                                          std::min (d2, longestRead), cubic);
+    // Lanes: left and right at tap 1, then left and right at tap 2.
+    const Lanes reachable = dsp::minOf (delays, dsp::splat ((float) (lineLeft.getMask() - 4)));
+    const Lanes tapReads = dsp::RingBuffer::readFour (lineLeft, lineRight, dsp::lanePairs (reachable), cubic);
 
-    const ChannelOutput left = mixTaps (diffusedLeft, tapReads.firstAtA, tapReads.firstAtB, outputDiffuserLeft, taps);
-    const ChannelOutput right = mixTaps (diffusedRight, tapReads.secondAtA, tapReads.secondAtB, outputDiffuserRight, taps);
+    const TankOutput out = mixTaps (diffused, tapReads, dsp::upperHalf (tapReads), taps);
 
-    const float k = loopGain (feedback, breatheOn, breatheDepth, envelope);
-    const float mixedLeft = (1.0f - crossAmount) * left.returnSource + crossAmount * right.returnSource;
-    const float mixedRight = (1.0f - crossAmount) * right.returnSource + crossAmount * left.returnSource;
-    setReturns (returnFrom (mixedLeft, k, dampingLeft, highpassLeft), returnFrom (mixedRight, k, dampingRight, highpassRight));
-    return { left.wet, right.wet };
+    const float k = loopGain (feedbackAmount, breatheOn, breatheDepth, envelope);
+    const Lanes mixed = (1.0f - crossAmount) * out.returnSource + crossAmount * dsp::swapped (out.returnSource);
+    setReturns (returnFrom (mixed, k));
+    return out.wet;
 }
 
 inline void FeedbackTank::updateDampingDesign (float dampingHz) noexcept
@@ -134,27 +143,27 @@ inline void FeedbackTank::updateDampingDesign (float dampingHz) noexcept
     if (cornerHz != designedDampingCornerHz)
     {
         designedDampingCornerHz = cornerHz;
-        dampingLeft.coeff = dampingRight.coeff = std::exp (-dsp::twoPi * cornerHz / sampleRate);
+        damping.coeff = dsp::splat (std::exp (-dsp::twoPi * cornerHz / sampleRate));
     }
 }
 
-// The partly diffused signal, written into the channel's line and returned.
-inline float FeedbackTank::diffuseInto (float in, dsp::RingBuffer& line, Allpass& inputDiffuser) noexcept
+// The partly diffused signal, written into the lines and returned.
+inline dsp::Lanes FeedbackTank::diffuseIntoLines (Lanes in) noexcept
 {
-    const float diffused = 0.35f * inputDiffuser.process (in) + 0.65f * in;
-    line.write (diffused);
+    const Lanes diffused = 0.35f * inputDiffuser.process (in) + 0.65f * in;
+    lineLeft.write (diffused[0]);
+    lineRight.write (diffused[1]);
     return diffused;
 }
 
-inline FeedbackTank::ChannelOutput FeedbackTank::mixTaps (float diffused, float tap1, float tap2,
-                                                          Allpass& outputDiffuser, TapPresence taps) noexcept
+inline FeedbackTank::TankOutput FeedbackTank::mixTaps (Lanes diffused, Lanes tap1, Lanes tap2, TapPresence taps) noexcept
 {
     // Faded-out taps hand their share back to the diffused signal.
-    const float tapMix = (taps.first * tap1 + taps.second * tap2) / std::max (taps.first + taps.second, 1.0f);
-    const float wet = tapMix * 0.5f * taps.either + (1.0f - 0.5f * taps.either) * diffused;
+    const Lanes tapMix = (taps.first * tap1 + taps.second * tap2) / std::max (taps.first + taps.second, 1.0f);
+    const Lanes wet = tapMix * 0.5f * taps.either + (1.0f - 0.5f * taps.either) * diffused;
 
     // Without taps the loop still closes through the 1-sample read of tap 1.
-    const float source = (0.55f * tap1 + 0.45f * tap2) * taps.either + (1.0f - taps.either) * tap1;
+    const Lanes source = (0.55f * tap1 + 0.45f * tap2) * taps.either + (1.0f - taps.either) * tap1;
     return { wet, outputDiffuser.process (source) };
 }
 
@@ -166,7 +175,7 @@ inline float FeedbackTank::loopGain (float feedback, bool breatheOn, float breat
     return std::clamp (feedback, 0.0f, maxLoopGain) * duck;
 }
 
-inline float FeedbackTank::returnFrom (float mixed, float gain, dsp::OnePole& damping, dsp::StateVariableFilter& highpass) noexcept
+inline dsp::Lanes FeedbackTank::returnFrom (Lanes mixed, float gain) noexcept
 {
     damping.state = (1.0f - damping.coeff) * gain * mixed + damping.coeff * damping.state;
     return highpass.processHighpass (damping.state);

@@ -18,6 +18,8 @@ constexpr float maximumSampleRate = 768000.0f;
 constexpr float defaultTempo = 120.0f;
 constexpr double shortRampSeconds = 0.045;
 constexpr double longRampSeconds = 0.06;
+// Where each channel's head A starts: the channels' splices fall at different times.
+constexpr dsp::Lanes initialHeadPhases { 0.25f, 0.5f, 0.25f, 0.5f };
 
 bool isOn (float value) noexcept { return value > 0.5f; }
 
@@ -51,6 +53,14 @@ float HarmonizerEngine::softCeiling (float y) noexcept
     return sign * (0.9f + 0.1f * std::tanh (10.0f * (magnitude - 0.9f)));
 }
 
+dsp::Lanes HarmonizerEngine::softCeiling (dsp::Lanes y) noexcept
+{
+    // Below the knee, where nearly every sample is, it passes the signal as it is.
+    if ((_mm_movemask_ps ((__m128) (dsp::absOf (y) <= dsp::splat (0.9f))) & 3) == 3)
+        return y;
+    return dsp::lanes (softCeiling (y[0]), softCeiling (y[1]));
+}
+
 float HarmonizerEngine::subdivisionBeats (int index) noexcept
 {
     static constexpr std::array<float, 6> beats { 0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f };
@@ -77,8 +87,7 @@ void HarmonizerEngine::prepare (double hostSampleRate)
     sampleRate = usableRate ? std::max ((float) boundedRate, minimumSampleRate) : 48000.0f;
 
     inputStage.prepare (sampleRate);
-    shifters[0].prepare (sampleRate, 0.25f, 0xa1b2c3d4e5f60718ull);
-    shifters[1].prepare (sampleRate, 0.5f, 0xf1e2d3c4b5a69788ull);
+    shifter.prepare (sampleRate, initialHeadPhases, 0xa1b2c3d4e5f60718ull, 0xf1e2d3c4b5a69788ull);
     tank.prepare (sampleRate);
     controlLaw.prepare (sampleRate);
     tracker.prepare (sampleRate);
@@ -99,8 +108,7 @@ void HarmonizerEngine::prepare (double hostSampleRate)
 void HarmonizerEngine::reset() noexcept
 {
     inputStage.reset();
-    shifters[0].reset (0.25f);
-    shifters[1].reset (0.5f);
+    shifter.reset (initialHeadPhases);
     tank.reset();
     fmPhase = 0.0f;
     controlLaw.reset();
@@ -323,6 +331,11 @@ void HarmonizerEngine::processSamples (float* left, float* right, int numSamples
 
     for (int i = 0; i < numSamples; ++i)
     {
+        // The drifts are made a stretch of samples ahead; this is the sample's place in it.
+        const int ahead = i % ControlLaw::aheadLength;
+        if (ahead == 0)
+            controlLaw.makeDriftsAhead (numSamples - i, block.sync);
+
         const float inLeft = sanitizedInput (left[i]);
         const float inRight = right != nullptr ? sanitizedInput (right[i]) : inLeft;
 
@@ -341,33 +354,31 @@ void HarmonizerEngine::processSamples (float* left, float* right, int numSamples
             voiceGain = voice.gain;
         }
 
-        const float driveNow = controlLaw.drive (knobs, block);
+        const float driveNow = controlLaw.drive (knobs, block, ahead);
 
-        const InputStageOutput stage = inputStage.process (inLeft, inRight, tank.getFeedbackLeft(), tank.getFeedbackRight(),
-                                                           knobs.inputGain, driveNow, switches.flavour, switches.autoGain,
-                                                           switches.envSensitivity);
+        const StereoInputStageOutput stage = inputStage.process (dsp::lanes (inLeft, inRight), tank.getFeedback(),
+                                                                 knobs.inputGain, driveNow, switches.flavour,
+                                                                 switches.autoGain, switches.envSensitivity);
         const float fm = nextFm (knobs.fmDepth);
 
-        const ShifterControls shift = controlLaw.shifterControls (knobs, block, stage.envelope, fm);
-        float shiftedLeft = shifters[0].process (stage.wetLeft, shift.ratioLeft, shift.spanSeconds, shift.windowSeconds, switches.cubic);
-        float shiftedRight = shifters[1].process (stage.wetRight, shift.ratioRight, shift.spanSeconds, shift.windowSeconds, switches.cubic);
+        const ShifterControls shift = controlLaw.shifterControls (knobs, block, stage.envelope, fm, ahead);
+        dsp::Lanes shifted = shifter.process (stage.wet, dsp::lanes (shift.ratioLeft, shift.ratioRight),
+                                              shift.spanSeconds, shift.windowSeconds, switches.cubic);
         if constexpr (withHarmony)
-        {
-            shiftedLeft *= voiceGain;
-            shiftedRight *= voiceGain;
-        }
+            shifted *= voiceGain;
 
-        const TankControls taps = controlLaw.tankControls (knobs, block, shift.dampingHz);
-        const dsp::StereoSample tankOut = tank.process (shiftedLeft, shiftedRight, taps.delay1Seconds, taps.delay2Seconds,
-                                                        taps.feedback, taps.dampingHz, switches.cross, switches.breatheOn,
-                                                        switches.breatheDepth, stage.envelope, switches.cubic);
+        const TankControls taps = controlLaw.tankControls (knobs, block, shift.dampingHz, ahead);
+        const dsp::Lanes tankOut = tank.process (shifted, taps.delay1Seconds, taps.delay2Seconds, taps.feedback,
+                                                 taps.dampingHz, switches.cross, switches.breatheOn,
+                                                 switches.breatheDepth, stage.envelope, switches.cubic);
 
         // Equal-power dry/wet, then the output level and the ceiling.
         const float theta = shift.wet * dsp::pi / 2.0f;
         const float dryGain = mixCosine (theta), wetGain = mixSine (theta);
-        left[i] = softCeiling ((dryGain * stage.dryLeft + wetGain * tankOut.left) * knobs.outputGain);
+        const dsp::Lanes out = softCeiling ((dryGain * stage.dry + wetGain * tankOut) * knobs.outputGain);
+        left[i] = out[0];
         if (right != nullptr)
-            right[i] = softCeiling ((dryGain * stage.dryRight + wetGain * tankOut.right) * knobs.outputGain);
+            right[i] = out[1];
 
         shiftRatio = shift.ratioLeft;
         envelope = stage.envelope;
@@ -380,10 +391,10 @@ void HarmonizerEngine::publishTelemetry (const BlockValues& values, float shiftR
     publish (telemetry.envelopeLevel, envelope);
     publish (telemetry.signalLevel, inputStage.getSignalMeter());
     publish (telemetry.limitLevel, inputStage.getLimitMeter());
-    publish (telemetry.headPhaseA, shifters[0].getPhaseA());
-    publish (telemetry.headPhaseB, shifters[0].getPhaseB());
-    publish (telemetry.headGainA, shifters[0].getGainA());
-    publish (telemetry.headGainB, shifters[0].getGainB());
+    publish (telemetry.headPhaseA, shifter.getPhaseA (0));
+    publish (telemetry.headPhaseB, shifter.getPhaseB (0));
+    publish (telemetry.headGainA, shifter.getGainA (0));
+    publish (telemetry.headGainB, shifter.getGainB (0));
     publish (telemetry.spliceSpanMs, values[spliceSpanMs]);
     publish (telemetry.spliceWindowMs, values[spliceWindowMs]);
     publish (telemetry.driftSpeedIndex, (std::int32_t) truncatedIndex (values[driftSpeed]));

@@ -38,6 +38,7 @@ public:
     // The soft-knee ceiling of the output stage: unity up to 0.9, then a tanh
     // knee that approaches but never reaches full scale.
     static float softCeiling (float y) noexcept;
+    static dsp::Lanes softCeiling (dsp::Lanes y) noexcept;
 
     // The beats of a sync subdivision index (clamped to 0..5).
     static float subdivisionBeats (int index) noexcept;
@@ -117,7 +118,7 @@ private:
 
     float sampleRate = 48000.0f;
     InputStage inputStage;
-    std::array<SpliceShifter, 2> shifters;
+    StereoSpliceShifter shifter;
     FeedbackTank tank;
     ControlLaw controlLaw;
     std::array<Smoother, smootherCount> smoothers;

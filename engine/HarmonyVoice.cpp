@@ -51,6 +51,7 @@ float HarmonyVoice::Glide::advance() noexcept
 void HarmonyVoice::prepare (float newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    updateLengths();
     reset();
 }
 
@@ -79,14 +80,14 @@ void HarmonyVoice::setSettings (const HarmonySettings& newSettings) noexcept
     settings.key = std::clamp (settings.key, 0, 11);
     settings.interval = std::clamp (settings.interval, -7, 7);
     settings.glideSeconds = std::max (settings.glideSeconds, 0.0f);
+    updateLengths();
     aimAtScaleShift();
 }
 
-int HarmonyVoice::glideSamples() const noexcept { return (int) std::lround (settings.glideSeconds * sampleRate); }
-
-int HarmonyVoice::fadeSamples() const noexcept
+void HarmonyVoice::updateLengths() noexcept
 {
-    return std::max (glideSamples(), (int) std::lround (shortestFadeSeconds * sampleRate));
+    glideLength = (int) std::lround (settings.glideSeconds * sampleRate);
+    fadeLength = std::max (glideLength, (int) std::lround (shortestFadeSeconds * sampleRate));
 }
 
 //==============================================================================

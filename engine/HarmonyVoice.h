@@ -28,6 +28,8 @@ struct HarmonySettings
 class HarmonyVoice
 {
 public:
+    HarmonyVoice() noexcept { updateLengths(); }
+
     void prepare (float sampleRate) noexcept;
 
     // Forgets the notes heard and held, and settles on the interval from the tonic.
@@ -73,8 +75,9 @@ private:
         bool isMoving() const noexcept { return remaining > 0; }
     };
 
-    int glideSamples() const noexcept;
-    int fadeSamples() const noexcept;
+    int glideSamples() const noexcept { return glideLength; }
+    int fadeSamples() const noexcept { return fadeLength; }
+    void updateLengths() noexcept;
     void followTrackedNote (float trackedHz) noexcept;
     void aimAtScaleShift() noexcept;
     void aimAtHeldNote() noexcept;
@@ -101,6 +104,10 @@ private:
     float bendSemitones = 0.0f;
     float lastTrackedHz = 0.0f;
     Glide note, level;
+
+    // The glide and the voice's fade in samples, worked out when the rate or the
+    // settings change rather than on every sample.
+    int glideLength = 0, fadeLength = 0;
 
     // exp2 of the last shift, kept while it holds still.
     float lastSemitones = 0.0f, lastRatio = 1.0f;

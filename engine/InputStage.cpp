@@ -44,29 +44,27 @@ InputStage::InputStage() noexcept
     prepare (defaultSampleRate);
 }
 
-void InputStage::DriveChannel::clear() noexcept
+void InputStage::clearAudio() noexcept
 {
     dcBlock.clear();
-    satLowpass.state = 0.0f;
-    tapeLowpass.state = 0.0f;
-    tapeHfEnvelope = 0.0f;
+    satLowpass.state = Lanes {};
+    tapeLowpass.state = Lanes {};
+    tapeHfEnvelope = Lanes {};
 }
 
 void InputStage::prepare (float newSampleRate) noexcept
 {
     sampleRate = std::max (newSampleRate, minimumSampleRate);
 
-    for (auto* channel : { &left, &right })
-    {
-        channel->dcBlock.design (dsp::dcBlockCutoff (sampleRate), sampleRate);
-        channel->satLowpass.coeff = dsp::OnePole::coeffForFrequency (satLowpassHz, sampleRate);
-        channel->tapeLowpass.coeff = dsp::OnePole::coeffForFrequency (tapeSplitHz, sampleRate);
-        channel->clear();
-        channel->wobble.setRate (wobbleRateHz, sampleRate);
-    }
+    dcBlock.design (dsp::dcBlockCutoff (sampleRate), sampleRate);
+    satLowpass.coeff = dsp::splat (dsp::OnePole::coeffForFrequency (satLowpassHz, sampleRate));
+    tapeLowpass.coeff = dsp::splat (dsp::OnePole::coeffForFrequency (tapeSplitHz, sampleRate));
+    clearAudio();
 
-    left.wobble.seed (wobbleSeedLeft);
-    right.wobble.seed (wobbleSeedRight);
+    for (auto* wobble : { &wobbleLeft, &wobbleRight })
+        wobble->setRate (wobbleRateHz, sampleRate);
+    wobbleLeft.seed (wobbleSeedLeft);
+    wobbleRight.seed (wobbleSeedRight);
 
     tapeAttack = dsp::OnePole::coeffForTime (tapeAttackSeconds, sampleRate);
     tapeRelease = dsp::OnePole::coeffForTime (tapeReleaseSeconds, sampleRate);
@@ -85,8 +83,7 @@ void InputStage::prepare (float newSampleRate) noexcept
 
 void InputStage::reset() noexcept
 {
-    left.clear();
-    right.clear();
+    clearAudio();
     envelope = 0.0f;
     envSmoothed = 0.0f;
 }

@@ -15,6 +15,13 @@ struct InputStageOutput
     float wetLeft = 0, wetRight = 0, dryLeft = 0, dryRight = 0, envelope = 0;
 };
 
+// The same, with left and right as the lanes of a register.
+struct StereoInputStageOutput
+{
+    dsp::Lanes wet, dry;
+    float envelope;
+};
+
 // Head of the signal chain: input trim, feedback injection, drive and
 // saturation (OP-AMP, TUBE or TAPE) with optional loudness make-up, a 30 Hz DC
 // block and a soft pre-clip towards the pitch shifters. It also follows the
@@ -41,6 +48,10 @@ public:
     InputStageOutput process (float inLeft, float inRight, float feedbackLeft, float feedbackRight,
                               float inputGain, float drive, int flavour, bool autoGain, float envSensitivity) noexcept;
 
+    // The same, with left and right as lanes, for the engine's stereo path.
+    StereoInputStageOutput process (dsp::Lanes in, dsp::Lanes feedback, float inputGain, float drive, int flavour,
+                                    bool autoGain, float envSensitivity) noexcept;
+
     float getSignalMeter() const noexcept { return signalMeter; }
     float getLimitMeter() const noexcept { return limitMeter; }
 
@@ -64,34 +75,22 @@ private:
     static constexpr float signalFloor = 0.01f;
     static constexpr float limitKnee = 0.7f;
 
-    // Soft ceiling for the signal sent to the shifters, never beyond +-1.3.
-    static dsp::FloatPair preClip (float left, float right) noexcept
-    {
-        const dsp::FloatPair t = dsp::tanh (0.77f * left, 0.77f * right);
-        return { 1.3f * t.first, 1.3f * t.second };
-    }
+    // Both channels run as the two lanes of a register.
+    using Lanes = dsp::Lanes;
 
-    static float cube (float x) noexcept { return x * x * x; }
+    // Soft ceiling for the signal sent to the shifters, never beyond +-1.3.
+    static Lanes preClip (Lanes x) noexcept { return 1.3f * dsp::tanh (0.77f * x); }
+
+    static Lanes cube (Lanes x) noexcept { return x * x * x; }
 
     // The arguments of the saturating tanh of each circuit.
-    static float opAmpArgument (float u) noexcept { return u + 0.18f * cube (u) / (u * u + 1.0f); }
+    static Lanes opAmpArgument (Lanes u) noexcept { return u + 0.18f * cube (u) / (u * u + 1.0f); }
 
     // The even term makes the curve lopsided, more so with more drive.
-    static float tubeArgument (float u, float amount) noexcept
+    static Lanes tubeArgument (Lanes u, float amount) noexcept
     {
-        return u + 0.42f * amount * (u * u) / (1.2f * std::abs (u) + 1.0f);
+        return u + 0.42f * amount * (u * u) / (1.2f * dsp::absOf (u) + 1.0f);
     }
-
-    struct DriveChannel
-    {
-        dsp::StateVariableFilter dcBlock;
-        dsp::OnePole satLowpass;
-        dsp::OnePole tapeLowpass;
-        float tapeHfEnvelope = 0.0f;
-        DriftGenerator wobble;
-
-        void clear() noexcept;
-    };
 
     // Per-call settings shared by both channels of the drive path.
     struct DriveShape
@@ -105,17 +104,22 @@ private:
 
     DriveShape shapeFor (float amount, int flavour, bool autoGain) noexcept;
     float loudnessOf (float preGain) noexcept;
-    dsp::FloatPair drive (float xLeft, float xRight, const DriveShape& shape) noexcept;
-    static float wobbled (DriveChannel& channel, float x, const DriveShape& shape) noexcept;
-    static float blendSaturated (DriveChannel& channel, float x, float saturated, const DriveShape& shape) noexcept;
-    dsp::FloatPair saturate (float uLeft, float uRight, const DriveShape& shape) noexcept;
-    dsp::FloatPair saturateTape (float uLeft, float uRight, float amount) noexcept;
-    float tapeArgument (DriveChannel& channel, float u, float amount) noexcept;
+    Lanes drive (Lanes x, const DriveShape& shape) noexcept;
+    Lanes wobbled (Lanes x, const DriveShape& shape) noexcept;
+    Lanes blendSaturated (Lanes x, Lanes saturated, const DriveShape& shape) noexcept;
+    Lanes saturate (Lanes u, const DriveShape& shape) noexcept;
+    Lanes saturateTape (Lanes u, float amount) noexcept;
+    Lanes tapeArgument (Lanes u, float amount) noexcept;
     float followEnvelope (float detector, float sensitivity) noexcept;
     void updateMeters (float detector, float drivePeak) noexcept;
+    void clearAudio() noexcept;
 
     float sampleRate = 48000.0f;
-    DriveChannel left, right;
+    dsp::StereoStateVariableFilter dcBlock;
+    dsp::StereoOnePole satLowpass;
+    dsp::StereoOnePole tapeLowpass;
+    Lanes tapeHfEnvelope {};
+    DriftGenerator wobbleLeft, wobbleRight;
     float tapeAttack = 0.0f;
     float cachedPreGain = 1.0f;
     float cachedLoudness = 1.0f; // 1^0.7
@@ -141,34 +145,34 @@ inline InputStageOutput InputStage::process (float inLeft, float inRight, float 
                                              float inputGain, float driveAmount, int flavour, bool autoGain,
                                              float envSensitivity) noexcept
 {
-    InputStageOutput result;
-    result.dryLeft = inLeft * inputGain;
-    result.dryRight = inRight * inputGain;
+    const StereoInputStageOutput out = process (dsp::lanes (inLeft, inRight), dsp::lanes (feedbackLeft, feedbackRight),
+                                                inputGain, driveAmount, flavour, autoGain, envSensitivity);
+    return { out.wet[0], out.wet[1], out.dry[0], out.dry[1], out.envelope };
+}
+
+// Forced inline: the engine's sample loop otherwise keeps it as a call, and
+// the values it hands over then go through memory.
+[[gnu::always_inline]] inline StereoInputStageOutput InputStage::process (Lanes in, Lanes feedback, float inputGain,
+                                                                          float driveAmount, int flavour, bool autoGain,
+                                                                          float envSensitivity) noexcept
+{
+    const Lanes dry = in * inputGain;
 
     // The feedback joins before the drive, so the saturator sits inside the loop.
-    const float xLeft = result.dryLeft + feedbackLeft;
-    const float xRight = result.dryRight + feedbackRight;
+    const Lanes x = dry + feedback;
 
-    float outLeft = xLeft;
-    float outRight = xRight;
+    Lanes out = x;
     const float w = std::clamp (driveAmount, 0.0f, 1.0f);
-
     if (w > bypassDrive)
-    {
-        const dsp::FloatPair driven = drive (xLeft, xRight, shapeFor (w, flavour, autoGain));
-        outLeft = driven.first;
-        outRight = driven.second;
-    }
+        out = drive (x, shapeFor (w, flavour, autoGain));
 
-    const dsp::FloatPair wet = preClip (left.dcBlock.processHighpass (outLeft), right.dcBlock.processHighpass (outRight));
-    result.wetLeft = wet.first;
-    result.wetRight = wet.second;
-
-    const float detector = std::max (0.15f * std::abs (result.dryLeft) + 0.85f * std::abs (result.wetLeft),
-                                     0.15f * std::abs (result.dryRight) + 0.85f * std::abs (result.wetRight));
-    result.envelope = followEnvelope (detector, envSensitivity);
-    updateMeters (detector, std::max (std::abs (outLeft), std::abs (outRight)));
-    return result;
+    const Lanes wet = preClip (dcBlock.processHighpass (out));
+    const Lanes levels = 0.15f * dsp::absOf (dry) + 0.85f * dsp::absOf (wet);
+    const Lanes outLevels = dsp::absOf (out);
+    const float detector = std::max (levels[0], levels[1]);
+    const float envelopeNow = followEnvelope (detector, envSensitivity);
+    updateMeters (detector, std::max (outLevels[0], outLevels[1]));
+    return { wet, dry, envelopeNow };
 }
 
 // preGain^0.7, remembered: the drive usually holds still for many samples and
@@ -202,77 +206,77 @@ inline InputStage::DriveShape InputStage::shapeFor (float amount, int flavour, b
     return shape;
 }
 
-// Both channels go through the saturator together: they share its costly tanh.
-inline dsp::FloatPair InputStage::drive (float xLeft, float xRight, const DriveShape& shape) noexcept
+// Both channels go through the saturator together, as lanes.
+inline dsp::Lanes InputStage::drive (Lanes x, const DriveShape& shape) noexcept
 {
-    const dsp::FloatPair saturated = saturate (wobbled (left, xLeft, shape), wobbled (right, xRight, shape), shape);
-    return { blendSaturated (left, xLeft, saturated.first, shape), blendSaturated (right, xRight, saturated.second, shape) };
+    return blendSaturated (x, saturate (wobbled (x, shape), shape), shape);
 }
 
-inline float InputStage::wobbled (DriveChannel& channel, float x, const DriveShape& shape) noexcept
+inline dsp::Lanes InputStage::wobbled (Lanes x, const DriveShape& shape) noexcept
 {
-    return (1.0f + wobbleDepth * channel.wobble.next()) * shape.preGain * x;
+    const Lanes wobble = dsp::lanes (wobbleLeft.next(), wobbleRight.next());
+    return (1.0f + wobbleDepth * wobble) * shape.preGain * x;
 }
 
-inline float InputStage::blendSaturated (DriveChannel& channel, float x, float saturated, const DriveShape& shape) noexcept
+inline dsp::Lanes InputStage::blendSaturated (Lanes x, Lanes saturated, const DriveShape& shape) noexcept
 {
-    const float s = channel.satLowpass.process (saturated * shape.makeUp);
+    const Lanes s = satLowpass.process (saturated * shape.makeUp);
     return s * shape.blend + x * (1.0f - shape.blend);
 }
 
-inline dsp::FloatPair InputStage::saturate (float uLeft, float uRight, const DriveShape& shape) noexcept
+inline dsp::Lanes InputStage::saturate (Lanes u, const DriveShape& shape) noexcept
 {
     switch (shape.flavour)
     {
         case opAmp:
-            return dsp::tanh (opAmpArgument (uLeft), opAmpArgument (uRight));
+            return dsp::tanh (opAmpArgument (u));
         case tube:
-            return dsp::tanh (tubeArgument (uLeft, shape.amount), tubeArgument (uRight, shape.amount));
+            return dsp::tanh (tubeArgument (u, shape.amount));
         default:
-            return saturateTape (uLeft, uRight, shape.amount);
+            return saturateTape (u, shape.amount);
     }
 }
 
-inline dsp::FloatPair InputStage::saturateTape (float uLeft, float uRight, float amount) noexcept
+inline dsp::Lanes InputStage::saturateTape (Lanes u, float amount) noexcept
 {
-    const dsp::FloatPair z = dsp::tanh (tapeArgument (left, uLeft, amount), tapeArgument (right, uRight, amount));
-    return { z.first + 0.08f * cube (z.first), z.second + 0.08f * cube (z.second) };
+    const Lanes z = dsp::tanh (tapeArgument (u, amount));
+    return z + 0.08f * cube (z);
 }
 
 // Splits at 3200 Hz and squeezes the high band harder the louder it is and
 // the more drive is applied.
-inline float InputStage::tapeArgument (DriveChannel& channel, float u, float amount) noexcept
+inline dsp::Lanes InputStage::tapeArgument (Lanes u, float amount) noexcept
 {
-    const float low = channel.tapeLowpass.process (u);
-    const float high = u - low;
-    const float highLevel = std::abs (high);
-    const float k = highLevel > channel.tapeHfEnvelope ? tapeAttack : tapeRelease;
-    channel.tapeHfEnvelope = k * channel.tapeHfEnvelope + (1.0f - k) * highLevel;
-    return 0.85f * (low + high / (1.0f + 1.6f * amount * channel.tapeHfEnvelope));
+    const Lanes low = tapeLowpass.process (u);
+    const Lanes high = u - low;
+    const Lanes highLevel = dsp::absOf (high);
+    const Lanes k = dsp::select (highLevel > tapeHfEnvelope, dsp::splat (tapeAttack), dsp::splat (tapeRelease));
+    tapeHfEnvelope = k * tapeHfEnvelope + (1.0f - k) * highLevel;
+    return 0.85f * (low + high / (1.0f + 1.6f * amount * tapeHfEnvelope));
 }
 
+// The signal decides every choice here, so none of them is a branch.
 inline float InputStage::followEnvelope (float detector, float sensitivity) noexcept
 {
-    const float gateTarget = envelope > gateHoldEnvelope ? gateHoldLevel : gateOpenLevel;
+    const float gateTarget = dsp::whereGreater (envelope, gateHoldEnvelope, gateHoldLevel, gateOpenLevel);
     gateThreshold = gateCoeff * gateThreshold + (1.0f - gateCoeff) * gateTarget;
 
-    float level = 0.0f;
-    if (detector > gateThreshold)
-        level = std::clamp ((0.25f + 11.75f * (sensitivity * sensitivity)) * (detector - gateThreshold), 0.0f, 1.0f);
+    const float aboveGate = (0.25f + 11.75f * (sensitivity * sensitivity)) * (detector - gateThreshold);
+    const float level = dsp::whereGreater (detector, gateThreshold, dsp::clamped (aboveGate, 0.0f, 1.0f), 0.0f);
 
-    const float k = level > envelope ? envAttack : envRelease;
+    const float k = dsp::whereGreater (level, envelope, envAttack, envRelease);
     envelope = (1.0f - k) * level + k * envelope;
     envSmoothed = (1.0f - envSmoothCoeff) * envelope + envSmoothCoeff * envSmoothed;
-    return std::clamp (envSmoothed, 0.0f, 1.0f);
+    return dsp::clamped (envSmoothed, 0.0f, 1.0f);
 }
 
 // Both meters are instant-attack peak holders that fall with a 150 ms time constant.
 inline void InputStage::updateMeters (float detector, float drivePeak) noexcept
 {
-    const float signal = detector > signalFloor ? std::min (4.0f * detector, 1.0f) : 0.0f;
+    const float signal = dsp::whereGreater (detector, signalFloor, std::min (4.0f * detector, 1.0f), 0.0f);
     signalMeter = std::max (meterDecay * signalMeter, signal);
 
-    const float limit = std::clamp ((drivePeak - limitKnee) * 3.0f, 0.0f, 1.0f);
+    const float limit = dsp::clamped ((drivePeak - limitKnee) * 3.0f, 0.0f, 1.0f);
     limitMeter = std::max (meterDecay * limitMeter, limit);
 }
 } // namespace orrelin

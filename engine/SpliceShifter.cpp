@@ -11,38 +11,46 @@ namespace
 constexpr float jitterSmoothingHz = 40.0f;
 } // namespace
 
-SpliceShifter::SpliceShifter() noexcept
+StereoSpliceShifter::StereoSpliceShifter() noexcept
 {
-    designedCutoffHz = std::min (0.47f * sampleRate, 18000.0f);
-    lowpass.design (designedCutoffHz, sampleRate);
-    reset (0.0f);
+    const float cutoffHz = std::min (0.47f * sampleRate, 18000.0f);
+    designedCutoffHz = { cutoffHz, cutoffHz };
+    lowpass.design (cutoffHz, sampleRate);
+    reset (dsp::splat (0.0f));
 }
 
-void SpliceShifter::prepare (float newSampleRate, float initialPhase, std::uint64_t seed)
+void StereoSpliceShifter::prepare (float newSampleRate, Lanes initialPhases, std::uint64_t seedLeft, std::uint64_t seedRight)
 {
     sampleRate = newSampleRate;
-    ring.setSize (dsp::powerOfTwoAtLeast (144 + (int) (0.35f * sampleRate), 1024));
+    const int ringSize = dsp::powerOfTwoAtLeast (144 + (int) (0.35f * sampleRate), 1024);
+    ringLeft.setSize (ringSize);
+    ringRight.setSize (ringSize);
     lowpass.clear();
-    designedCutoffHz = std::min (0.47f * sampleRate, 18000.0f);
-    lowpass.design (designedCutoffHz, sampleRate);
+    const float cutoffHz = std::min (0.47f * sampleRate, 18000.0f);
+    designedCutoffHz = { cutoffHz, cutoffHz };
+    lowpass.design (cutoffHz, sampleRate);
     settingsWindowSeconds = std::numeric_limits<float>::quiet_NaN(); // the rate changed: recompute
-    lastDesignRatio = 1.0f;
-    designCounter = 0;
-    rng.state = seed;
-    reset (initialPhase);
+    lastDesignRatio = { 1.0f, 1.0f };
+    designCounter = { 0, 0 };
+    rngs[0].state = seedLeft;
+    rngs[1].state = seedRight;
+    reset (initialPhases);
 }
 
-void SpliceShifter::reset (float initialPhase) noexcept
+void StereoSpliceShifter::reset (Lanes initialPhases) noexcept
 {
-    ring.clear();
+    ringLeft.clear();
+    ringRight.clear();
     lowpass.clear();
-    phaseA = wrapPhase (initialPhase);
-    phaseB = antiPhaseOf (phaseA);
-    jitterTargetA = jitterTargetB = 0.0f;
-    jitterSmoothA.state = jitterSmoothB.state = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        phases[channel] = wrapPhase (initialPhases[channel]);
+        phases[2 + channel] = antiPhaseOf (phases[channel]);
+    }
+    jitterTargets = Lanes {};
+    jitterSmooth.state = Lanes {};
     baseDelay = std::max (0.002f * sampleRate, 8.0f);
-    spanA = spanB = 0.075f * sampleRate;
-    const float jitterCoeff = dsp::OnePole::coeffForFrequency (jitterSmoothingHz, sampleRate);
-    jitterSmoothA.coeff = jitterSmoothB.coeff = jitterCoeff;
+    spans = dsp::splat (0.075f * sampleRate);
+    jitterSmooth.coeff = dsp::splat (dsp::OnePole::coeffForFrequency (jitterSmoothingHz, sampleRate));
 }
 } // namespace orrelin

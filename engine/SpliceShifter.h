@@ -4,34 +4,40 @@
 #include "engine/FastMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace orrelin
 {
-// Dual-head tape-splice pitch shifter for one channel. The input is low-passed
-// into a ring and read back by two heads half a span apart; each head sweeps
-// through the span at a speed set by the ratio and jumps back (splices) at its
-// end, while the crossfade hands the output to the head in mid-sweep.
-class SpliceShifter
+// Dual-head tape-splice pitch shifters for a left and a right channel, run
+// together as lanes. Each channel's input is low-passed into a ring and read
+// back by two heads half a span apart; each head sweeps through the span at a
+// speed set by the ratio and jumps back (splices) at its end, while the
+// crossfade hands the output to the head in mid-sweep. The channels share the
+// span and window but have their own ratio, heads and jitter.
+class StereoSpliceShifter
 {
 public:
-    SpliceShifter() noexcept;
+    using Lanes = dsp::Lanes;
 
-    // Allocates the ring; call before processing and whenever the rate changes.
-    void prepare (float sampleRate, float initialPhase, std::uint64_t seed);
+    StereoSpliceShifter() noexcept;
 
-    // Silences the memory and restarts the heads; the jitter sequence carries on.
-    void reset (float initialPhase) noexcept;
+    // Allocates the rings; call before processing and whenever the rate changes.
+    void prepare (float sampleRate, Lanes initialPhases, std::uint64_t seedLeft, std::uint64_t seedRight);
 
+    // Silences the memory and restarts the heads; the jitter sequences carry on.
+    void reset (Lanes initialPhases) noexcept;
+
+    // The shifted left and right, from the input and ratio of each in its lane.
     // Defined below the class so that the engine's per-sample loop can inline it.
-    float process (float x, float ratio, float spanSeconds, float windowSeconds, bool cubic) noexcept;
+    Lanes process (Lanes x, Lanes ratio, float spanSeconds, float windowSeconds, bool cubic) noexcept;
 
-    float getPhaseA() const noexcept { return phaseA; }
-    float getPhaseB() const noexcept { return phaseB; }
-    float getGainA() const noexcept { return gainA; }
-    float getGainB() const noexcept { return gainB; }
+    float getPhaseA (int channel) const noexcept { return phases[channel]; }
+    float getPhaseB (int channel) const noexcept { return phases[2 + channel]; }
+    float getGainA (int channel) const noexcept { return gains[channel]; }
+    float getGainB (int channel) const noexcept { return gains[2 + channel]; }
 
 private:
     static constexpr float minRatio = 0.25f, maxRatio = 4.0f;
@@ -52,27 +58,39 @@ private:
 
     static bool hasLeftSpan (float phase) noexcept { return phase >= 1.0f || phase < 0.0f; }
 
-    void updateLowpassDesign (float clampedRatio, bool cubic) noexcept;
-    void advanceHeads (float spanSamples, float jitterAmplitude, float phaseStep) noexcept;
-    void setGains (float headAWeight, float clampedRatio) noexcept;
-    float headAWeight (float fadeWidth) const noexcept;
+    // What one channel's heads hold, taken out of the lanes for a splice.
+    struct Heads
+    {
+        float phaseA, phaseB, spanA, spanB, jitterTargetA, jitterTargetB;
+    };
+
+    void updateLowpassDesign (int channel, float clampedRatio, bool cubic) noexcept;
+    void updateWindowSettings (float windowSeconds) noexcept;
+    void advanceHeads (float spanSamples, Lanes phaseSteps) noexcept;
+    void advanceHeadsOfChannel (int channel, float spanSamples, float phaseStep) noexcept;
+    Lanes headAWeights() const noexcept;
+    void setGains (Lanes weightsA, Lanes clampedRatios) noexcept;
 
     float sampleRate = 48000.0f;
-    dsp::RingBuffer ring;
-    dsp::StateVariableFilter lowpass;
-    dsp::OnePole jitterSmoothA, jitterSmoothB;
-    dsp::SplitMix64 rng;
-    float phaseA = 0.0f, phaseB = 0.5f;
-    float spanA = 3600.0f, spanB = 3600.0f;
-    float jitterTargetA = 0.0f, jitterTargetB = 0.0f;
-    float baseDelay = 96.0f;
-    float gainA = 0.5f, gainB = 0.5f;
-    float lastDesignRatio = 1.0f;
-    int designCounter = 0;
+    dsp::RingBuffer ringLeft, ringRight;
+    dsp::StereoStateVariableFilter lowpass;
 
-    // The cutoff the low-pass holds now: a redesign for the same cutoff (the
+    // The heads in four lanes: A left, A right, B left, B right.
+    Lanes phases = { 0.0f, 0.0f, 0.5f, 0.5f };
+    Lanes spans = dsp::splat (3600.0f);
+    Lanes jitterTargets {};
+    dsp::StereoOnePole jitterSmooth;
+    Lanes gains = dsp::splat (0.5f);
+    float baseDelay = 96.0f;
+
+    // Per channel.
+    std::array<dsp::SplitMix64, 2> rngs;
+    std::array<float, 2> lastDesignRatio { 1.0f, 1.0f };
+    std::array<int, 2> designCounter {};
+
+    // The cutoff each low-pass holds now: a redesign for the same cutoff (the
     // ceiling holds it still over most ratios) would give the same coefficients.
-    float designedCutoffHz = 0.0f;
+    std::array<float, 2> designedCutoffHz {};
 
     // Settings that follow from the window alone, kept until the window moves.
     float settingsWindowSeconds = std::numeric_limits<float>::quiet_NaN();
@@ -80,113 +98,160 @@ private:
     float windowFadeWidth = 0.0f;
 };
 
-// Forced inline: the engine runs two of these per sample, and the compiler
-// otherwise leaves both as calls in its sample loop.
-[[gnu::always_inline]] inline float SpliceShifter::process (float x, float ratio, float spanSeconds,
-                                                            float windowSeconds, bool cubic) noexcept
+// One channel's shifter: the stereo one with the same input, ratio, seed and
+// start in both lanes, read from the left.
+class SpliceShifter
 {
-    const float g = std::clamp (ratio, minRatio, maxRatio);
-    updateLowpassDesign (g, cubic);
-    ring.write (lowpass.processLowpass (x));
+public:
+    // Allocates the ring; call before processing and whenever the rate changes.
+    void prepare (float sampleRate, float initialPhase, std::uint64_t seed)
+    {
+        pair.prepare (sampleRate, dsp::splat (initialPhase), seed, seed);
+    }
+
+    // Silences the memory and restarts the heads; the jitter sequence carries on.
+    void reset (float initialPhase) noexcept { pair.reset (dsp::splat (initialPhase)); }
+
+    float process (float x, float ratio, float spanSeconds, float windowSeconds, bool cubic) noexcept
+    {
+        return pair.process (dsp::splat (x), dsp::splat (ratio), spanSeconds, windowSeconds, cubic)[0];
+    }
+
+    float getPhaseA() const noexcept { return pair.getPhaseA (0); }
+    float getPhaseB() const noexcept { return pair.getPhaseB (0); }
+    float getGainA() const noexcept { return pair.getGainA (0); }
+    float getGainB() const noexcept { return pair.getGainB (0); }
+
+private:
+    StereoSpliceShifter pair;
+};
+
+// Forced inline: the engine's sample loop otherwise keeps it as a call.
+[[gnu::always_inline]] inline dsp::Lanes StereoSpliceShifter::process (Lanes x, Lanes ratio, float spanSeconds,
+                                                                       float windowSeconds, bool cubic) noexcept
+{
+    const Lanes g = dsp::clampOf (ratio, dsp::splat (minRatio), dsp::splat (maxRatio));
+    updateLowpassDesign (0, g[0], cubic);
+    updateLowpassDesign (1, g[1], cubic);
+    const Lanes filtered = lowpass.processLowpass (x);
+    ringLeft.write (filtered[0]);
+    ringRight.write (filtered[1]);
 
     const float spanSamples = sampleRate * std::clamp (spanSeconds, minSpanSeconds, maxSpanSeconds);
-    if (windowSeconds != settingsWindowSeconds)
-    {
-        settingsWindowSeconds = windowSeconds;
-        windowJitterAmplitude = maxJitterSeconds * sampleRate
-                              * std::clamp (1.0f - windowSeconds / jitterFreeWindowSeconds, 0.0f, 1.0f);
-        windowFadeWidth = 0.25f * std::clamp (windowSeconds / widestFadeWindowSeconds, 0.0f, 1.0f);
-    }
-    const float jitterAmplitude = windowJitterAmplitude;
+    updateWindowSettings (windowSeconds);
     // Pitch up makes the phases fall, so the heads close in on the write point.
-    const float phaseStep = (1.0f - g) / std::max (spanSamples, 100.0f);
-    advanceHeads (spanSamples, jitterAmplitude, phaseStep);
+    const Lanes gBoth = dsp::pairTwice (g); // as the heads' lanes
+    advanceHeads (spanSamples, (1.0f - gBoth) / std::max (spanSamples, 100.0f));
 
     // Near unity splices are rare, so the latched spans are eased towards the request.
-    if (std::abs (1.0f - g) < 0.005f)
-    {
-        spanA += 0.0005f * (spanSamples - spanA);
-        spanB += 0.0005f * (spanSamples - spanB);
-    }
+    const auto nearUnity = dsp::absOf (1.0f - gBoth) < dsp::splat (0.005f);
+    spans = dsp::select (nearUnity, spans + 0.0005f * (spanSamples - spans), spans);
 
-    const float fadeWidth = windowFadeWidth;
-    const float jitterA = jitterSmoothA.process (jitterTargetA);
-    const float jitterB = jitterSmoothB.process (jitterTargetB);
-    const float delayA = phaseA * spanA + baseDelay + jitterA;
-    const float delayB = phaseB * spanB + baseDelay + jitterB;
+    const Lanes jitter = jitterSmooth.process (jitterTargets);
+    const Lanes delays = phases * spans + baseDelay + jitter;
 
-    setGains (headAWeight (fadeWidth), g);
-    // The ring read as its own twin: both heads go through the interpolation together.
-    const auto heads = dsp::RingBuffer::readTwinAtTwo (ring, ring, delayA, delayB, cubic);
-    return gainA * heads.firstAtA + gainB * heads.firstAtB;
+    setGains (headAWeights(), g);
+    // Lanes as the heads': A left, A right, B left, B right.
+    const Lanes heads = gains * dsp::RingBuffer::readFour (ringLeft, ringRight, delays, cubic);
+    return heads + dsp::upperHalf (heads);
 }
 
 // Upward shifts lower the cutoff in proportion to the ratio; linear reads are
 // given the darker ceiling because they alias more.
-inline void SpliceShifter::updateLowpassDesign (float clampedRatio, bool cubic) noexcept
+inline void StereoSpliceShifter::updateLowpassDesign (int channel, float clampedRatio, bool cubic) noexcept
 {
-    ++designCounter;
-    if (designCounter < redesignInterval && std::abs (clampedRatio - lastDesignRatio) <= 0.01f)
+    ++designCounter[(size_t) channel];
+    if (designCounter[(size_t) channel] < redesignInterval && std::abs (clampedRatio - lastDesignRatio[(size_t) channel]) <= 0.01f)
         return;
 
-    lastDesignRatio = clampedRatio;
-    designCounter = 0;
+    lastDesignRatio[(size_t) channel] = clampedRatio;
+    designCounter[(size_t) channel] = 0;
     const float ceilingHz = cubic ? 16000.0f : 11500.0f;
     const float cutoffHz = std::clamp (std::min (0.38f * sampleRate / std::max (clampedRatio, 1.0f), ceilingHz),
                                        5.0f, 0.47f * sampleRate);
-    if (cutoffHz != designedCutoffHz)
+    if (cutoffHz != designedCutoffHz[(size_t) channel])
     {
-        designedCutoffHz = cutoffHz;
-        lowpass.design (cutoffHz, sampleRate);
+        designedCutoffHz[(size_t) channel] = cutoffHz;
+        lowpass.designLane (channel, cutoffHz, sampleRate);
     }
+}
+
+inline void StereoSpliceShifter::updateWindowSettings (float windowSeconds) noexcept
+{
+    if (windowSeconds == settingsWindowSeconds)
+        return;
+    settingsWindowSeconds = windowSeconds;
+    windowJitterAmplitude = maxJitterSeconds * sampleRate
+                          * std::clamp (1.0f - windowSeconds / jitterFreeWindowSeconds, 0.0f, 1.0f);
+    windowFadeWidth = 0.25f * std::clamp (windowSeconds / widestFadeWindowSeconds, 0.0f, 1.0f);
+}
+
+// Every head moves on by its channel's step; only a head that leaves its span
+// (rarely) needs the channel's heads taken out of the lanes.
+inline void StereoSpliceShifter::advanceHeads (float spanSamples, Lanes phaseSteps) noexcept
+{
+    const Lanes moved = phases + phaseSteps;
+    const auto leftSpan = (moved >= dsp::splat (1.0f)) | (moved < dsp::splat (0.0f));
+    const int splicing = _mm_movemask_ps ((__m128) leftSpan);
+    if (splicing == 0)
+    {
+        phases = moved;
+        return;
+    }
+    for (int channel = 0; channel < 2; ++channel)
+        advanceHeadsOfChannel (channel, spanSamples, phaseSteps[channel]);
 }
 
 // A splicing head latches the span and a new jitter offset and re-locks its
 // partner to anti-phase, so only one head can splice per sample.
-inline void SpliceShifter::advanceHeads (float spanSamples, float jitterAmplitude, float phaseStep) noexcept
+inline void StereoSpliceShifter::advanceHeadsOfChannel (int channel, float spanSamples, float phaseStep) noexcept
 {
-    phaseA += phaseStep;
-    if (hasLeftSpan (phaseA))
+    const int a = channel, b = 2 + channel;
+    auto& rng = rngs[(size_t) channel];
+    phases[a] += phaseStep;
+    if (hasLeftSpan (phases[a]))
     {
-        phaseA = wrapPhase (phaseA);
-        spanA = spanSamples;
-        jitterTargetA = jitterAmplitude * rng.nextBipolar();
-        phaseB = antiPhaseOf (phaseA);
+        phases[a] = wrapPhase (phases[a]);
+        spans[a] = spanSamples;
+        jitterTargets[a] = windowJitterAmplitude * rng.nextBipolar();
+        phases[b] = antiPhaseOf (phases[a]);
         return;
     }
 
-    phaseB += phaseStep;
-    if (hasLeftSpan (phaseB))
+    phases[b] += phaseStep;
+    if (hasLeftSpan (phases[b]))
     {
-        phaseB = wrapPhase (phaseB);
-        spanB = spanSamples;
-        jitterTargetB = jitterAmplitude * rng.nextBipolar();
+        phases[b] = wrapPhase (phases[b]);
+        spans[b] = spanSamples;
+        jitterTargets[b] = windowJitterAmplitude * rng.nextBipolar();
     }
 }
 
-// Weight of head A: 0 at its splice point, 1 once it is a quarter span or more away.
-inline float SpliceShifter::headAWeight (float fadeWidth) const noexcept
+// Weight of each channel's head A: 0 at its splice point, 1 once it is a quarter span or more away.
+inline dsp::Lanes StereoSpliceShifter::headAWeights() const noexcept
 {
-    const float distanceFromSplice = std::min (phaseA, 1.0f - phaseA);
+    const float fadeWidth = windowFadeWidth;
+    const Lanes distanceFromSplice = dsp::minOf (phases, 1.0f - phases);
     if (fadeWidth <= 0.0005f)
-        return distanceFromSplice >= 0.25f ? 1.0f : 0.0f;
-    return std::clamp ((distanceFromSplice - (0.25f - fadeWidth)) / (2.0f * fadeWidth), 0.0f, 1.0f);
+        return dsp::select (distanceFromSplice >= dsp::splat (0.25f), dsp::splat (1.0f), dsp::splat (0.0f));
+    return dsp::clampOf ((distanceFromSplice - (0.25f - fadeWidth)) / (2.0f * fadeWidth), dsp::splat (0.0f), dsp::splat (1.0f));
 }
 
 // Near unity the heads read nearly the same material and are mixed at equal
 // amplitude; from a 3 % offset on they are uncorrelated and mixed at equal power.
-inline void SpliceShifter::setGains (float weightA, float clampedRatio) noexcept
+inline void StereoSpliceShifter::setGains (Lanes weightsA, Lanes clampedRatios) noexcept
 {
-    const float equalPower = std::clamp (std::abs (1.0f - clampedRatio) / 0.03f, 0.0f, 1.0f);
+    const Lanes equalPower = dsp::clampOf (dsp::absOf (1.0f - clampedRatios) / 0.03f, dsp::splat (0.0f), dsp::splat (1.0f));
 
     // pi M / 2 is exactly half of pi M, so one evaluation gives all three
     // values. Each law is still left out where its weight is exactly zero.
-    const float quarterAngle = dsp::pi * weightA / 2.0f;
-    const dsp::QuarterTurn turn = dsp::sinCosQuarterTurn (quarterAngle);
-    const float raisedCosine = equalPower < 1.0f ? (1.0f - turn.cosineOfDouble) / 2.0f : 0.0f;
-    const float sineA = equalPower > 0.0f ? turn.sine : 0.0f;
-    const float cosineA = equalPower > 0.0f ? turn.cosine : 0.0f;
-    gainA = equalPower * sineA + (1.0f - equalPower) * raisedCosine;
-    gainB = equalPower * cosineA + (1.0f - equalPower) * (1.0f - raisedCosine);
+    const dsp::QuarterTurns turns = dsp::sinCosQuarterTurns (dsp::pi * weightsA / 2.0f);
+    const Lanes zero = dsp::splat (0.0f);
+    const Lanes raisedCosine = dsp::select (equalPower < dsp::splat (1.0f), (1.0f - turns.cosineOfDouble) / 2.0f, zero);
+    const Lanes sineA = dsp::select (equalPower > zero, turns.sine, zero);
+    const Lanes cosineA = dsp::select (equalPower > zero, turns.cosine, zero);
+    const Lanes gainA = equalPower * sineA + (1.0f - equalPower) * raisedCosine;
+    const Lanes gainB = equalPower * cosineA + (1.0f - equalPower) * (1.0f - raisedCosine);
+    gains = (Lanes) _mm_movelh_ps ((__m128) gainA, (__m128) gainB); // as the heads' lanes
 }
 } // namespace orrelin

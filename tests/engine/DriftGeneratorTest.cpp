@@ -41,6 +41,29 @@ TEST (DriftGenerator, SameSeedAndRateGiveTheSameStreamAndOtherSeedsDiffer)
     EXPECT_NE (streamA, take (other, 20000));
 }
 
+// Stretches of every length, starting anywhere in a ramp and mixed with single
+// steps and a rate change, must give bit for bit the values of single steps.
+TEST (DriftGenerator, FilledStretchesMatchSingleStepsToTheBit)
+{
+    auto stepped = makeGenerator (7.0f);
+    auto filled = makeGenerator (7.0f);
+    std::vector<float> values;
+    int stretch = 0;
+    for (int length : { 1, 5, 31, 32, 33, 64, 100, 0, 7, 64 })
+    {
+        SCOPED_TRACE (testing::Message() << "stretch " << stretch << " of " << length);
+        if (stretch++ == 5)
+        {
+            stepped.setRate (0.2f, 48000.0f);
+            filled.setRate (0.2f, 48000.0f);
+        }
+        values.assign ((size_t) length, 0.0f);
+        filled.fill (values.data(), length);
+        EXPECT_EQ (values, take (stepped, length));
+        ASSERT_EQ (filled.next(), stepped.next());
+    }
+}
+
 TEST (DriftGenerator, SeedingRestartsTheStreamButKeepsTheRate)
 {
     auto used = makeGenerator (3.0f);

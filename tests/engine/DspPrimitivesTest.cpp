@@ -102,7 +102,7 @@ TEST_F (RingBufferAcrossTheWrap, DelaysAreClampedToTheUsableLength)
     EXPECT_FLOAT_EQ (ring.readLinear (100.0f), 19.0f - 11.0f) << "at most mask - 4";
 }
 
-TEST_F (RingBufferAcrossTheWrap, TwinReadsMatchSingleReadsToTheBit)
+TEST_F (RingBufferAcrossTheWrap, FourReadsMatchSingleReadsToTheBit)
 {
     // A second ring in step with the first but holding other (non-ramp) values,
     // so that a swapped lane or a shared point would show.
@@ -111,14 +111,14 @@ TEST_F (RingBufferAcrossTheWrap, TwinReadsMatchSingleReadsToTheBit)
     for (int i = 0; i < 20; ++i)
         other.write (std::sin ((float) i * 1.7f));
 
-    const float delays[] { 1.0f, 1.5f, 2.25f, 3.5f, 4.75f, 7.125f, 11.0f, 40.0f };
+    const float delays[] { -5.0f, 0.0f, 1.0f, 1.5f, 2.25f, 3.5f, 4.75f, 7.125f, 11.0f, 40.0f };
     for (bool cubic : { false, true })
         for (float a : delays)
             for (float b : delays)
             {
-                const auto reads = RingBuffer::readTwinAtTwo (ring, other, a, b, cubic);
-                const float expected[] { ring.read (a, cubic), other.read (a, cubic), ring.read (b, cubic), other.read (b, cubic) };
-                const float got[] { reads.firstAtA, reads.secondAtA, reads.firstAtB, reads.secondAtB };
+                const auto reads = RingBuffer::readFour (ring, other, Lanes { a, b, b, a }, cubic);
+                const float expected[] { ring.read (a, cubic), other.read (b, cubic), ring.read (b, cubic), other.read (a, cubic) };
+                const float got[] { reads[0], reads[1], reads[2], reads[3] };
                 EXPECT_EQ (std::memcmp (got, expected, sizeof got), 0) << "cubic " << cubic << " at " << a << " and " << b;
             }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace orrelin
@@ -487,6 +488,49 @@ TEST (SpliceShifter, StaysFiniteAndBoundedAcrossRatesRatiosAndSpans)
                     EXPECT_LT (peak, 4.0f);
                     EXPECT_GT (rms (y, y.size() / 2), 0.02);
                 }
+}
+// The stereo shifter runs each channel in its own lanes: with a different input,
+// ratio, start and seed on each side, each side must give bit for bit what a
+// single-channel shifter gives, splices on one side landing where the other has none.
+TEST (SpliceShifter, EachStereoChannelMatchesASingleChannelShifterToTheBit)
+{
+    struct Case
+    {
+        float ratioLeft, ratioRight, windowSeconds;
+        bool cubic;
+    };
+    const Case cases[] = {
+        { 2.0f, 0.5f, 0.025f, true },     // opposite directions
+        { 1.003f, 0.998f, 0.025f, true }, // near unity, where the spans are eased
+        { 1.5f, 1.0f, 0.0f, false },      // hard switching with jitter, one side still
+        { 0.7f, 1.26f, 0.006f, false },   // a partial window
+        { 5.0f, 0.1f, 0.012f, true },     // both beyond the ratio limits
+    };
+    const auto left = noise (30000, 11), right = sine (330.0f, 48000.0f, 30000);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "ratios " << c.ratioLeft << " and " << c.ratioRight << ", window "
+                                         << c.windowSeconds << ", cubic " << c.cubic);
+        StereoSpliceShifter stereo;
+        stereo.prepare (48000.0f, dsp::lanes (0.25f, 0.6f), leftSeed, rightSeed);
+        auto singleLeft = preparedShifter (48000.0f, 0.25f, leftSeed);
+        auto singleRight = preparedShifter (48000.0f, 0.6f, rightSeed);
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            // The ratios and the span wander, so that the low-pass designs and the latched spans move too.
+            const float wander = 1.0f + 0.05f * std::sin ((float) n * 0.0007f);
+            const float ratioLeft = c.ratioLeft * wander, ratioRight = c.ratioRight / wander;
+            const float span = 0.06f * wander;
+            const dsp::Lanes both = stereo.process (dsp::lanes (left[n], right[n]), dsp::lanes (ratioLeft, ratioRight),
+                                                    span, c.windowSeconds, c.cubic);
+            const float expectedLeft = singleLeft.process (left[n], ratioLeft, span, c.windowSeconds, c.cubic);
+            const float expectedRight = singleRight.process (right[n], ratioRight, span, c.windowSeconds, c.cubic);
+            ASSERT_EQ (std::memcmp (&both[0], &expectedLeft, sizeof (float)), 0) << "left, sample " << n;
+            ASSERT_EQ (std::memcmp (&both[1], &expectedRight, sizeof (float)), 0) << "right, sample " << n;
+            ASSERT_EQ (stereo.getPhaseA (1), singleRight.getPhaseA()) << "sample " << n;
+            ASSERT_EQ (stereo.getGainB (1), singleRight.getGainB()) << "sample " << n;
+        }
+    }
 }
 } // namespace
 } // namespace orrelin
