@@ -82,9 +82,13 @@ target_link_libraries(Orrelin
     PRIVATE
         juce::juce_audio_utils
         juce::juce_audio_processors
-        PkgConfig::ORRELIN_SYSTEM_CODECS
-    PUBLIC
-        juce::juce_recommended_config_flags)
+        PkgConfig::ORRELIN_SYSTEM_CODECS)
+# JUCE's recommended configuration adds only -O3 to Release builds, which the
+# instrumented trees replace with -O1 (cmake/Sanitizers.cmake). It stays with the
+# product library: the tests that link it choose their own level.
+if(NOT ORRELIN_SANITIZE)
+    target_link_libraries(Orrelin PRIVATE juce::juce_recommended_config_flags)
+endif()
 
 # Gives a test, benchmark or tool target everything it needs to use the product's
 # classes: the compiled library plus the JUCE headers and settings it was built with.
