@@ -24,6 +24,14 @@ juce_add_plugin(Orrelin
     LV2URI "${ORRELIN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# clang links its sanitizer runtimes into executables only: an instrumented
+# plug-in leaves their symbols to the host that loads it, so it cannot be linked
+# with JUCE's --no-undefined.
+if(ORRELIN_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_link_options(Orrelin_VST3 PRIVATE -Wl,-z,undefs)
+    target_link_options(Orrelin_LV2 PRIVATE -Wl,-z,undefs)
+endif()
+
 include("${CMAKE_CURRENT_LIST_DIR}/JuceWrapperFixes.cmake")
 orrelin_mend_juce_wrappers(Orrelin_VST3)
 
