@@ -131,6 +131,10 @@ inline float tanhFromFormula (float x, float formula) noexcept
         return x; // x^3/3 is below half an ulp of x here
     if (magnitude >= 9.0f)
         return x > 0.0f ? 1.0f : -1.0f; // tanh rounds to +-1 in float from here on
+    // NaN comes back as it came in: through the formula its sign would depend on
+    // how the compiler orders the arithmetic, which differs between a pair and one.
+    if (magnitude != magnitude)
+        return x;
     return formula;
 }
 } // namespace detail
@@ -143,7 +147,7 @@ inline float tanhFromFormula (float x, float formula) noexcept
 inline float tanh (float x) noexcept
 {
     const float magnitude = std::abs (x);
-    if (magnitude < 0x1.0p-12f || magnitude >= 9.0f)
+    if (magnitude < 0x1.0p-12f || ! (magnitude < 9.0f)) // NaN too
         return detail::tanhFromFormula (x, x);
     const double m = detail::expMinusOne (2.0 * (double) x);
     return (float) (m / (m + 2.0));
