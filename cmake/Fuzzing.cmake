@@ -1,6 +1,7 @@
-# ORRELIN_FUZZ=ON builds the libFuzzer targets of tests/fuzz, and only makes sense
-# in a tree of its own configured with clang (scripts/fuzz.sh makes one in
-# build-fuzz/). Included before Sanitizers.cmake, which then builds every target
+# ORRELIN_FUZZ=ON builds the libFuzzer targets of tests/fuzz, and needs a tree
+# configured with clang (scripts/test.sh and scripts/fuzz.sh make one in
+# build-sanitize/, where the whole suite runs under the same sanitizers). Included
+# before Sanitizers.cmake, which then builds every target
 # of the tree, the product library and JUCE's modules included, with AddressSanitizer
 # and UBSan. The coverage instrumentation is global for the same reason: libFuzzer
 # steers by the branches it reaches, and most of those a state block reaches lie in
@@ -18,7 +19,8 @@ if(ORRELIN_FUZZ)
             "Sanitizers to build every target with, as for -fsanitize= (e.g. address,undefined or thread); empty for none"
             FORCE)
     endif()
-    # Instrumented for coverage everywhere; only the fuzz targets link libFuzzer's main.
+    # Instrumented for coverage everywhere; only the fuzz targets link libFuzzer's
+    # main, and the tests of the tree take the coverage hooks from the sanitizer runtime.
     add_compile_options(-fsanitize=fuzzer-no-link)
     message(STATUS "Orrelin: fuzz targets on, every target instrumented for libFuzzer")
 endif()

@@ -24,6 +24,14 @@ juce_add_plugin(Orrelin
     LV2URI "${ORRELIN_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# clang links its sanitizer runtimes into executables only: an instrumented
+# plug-in leaves their symbols to the host that loads it, so it cannot be linked
+# with JUCE's --no-undefined.
+if(ORRELIN_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_link_options(Orrelin_VST3 PRIVATE -Wl,-z,undefs)
+    target_link_options(Orrelin_LV2 PRIVATE -Wl,-z,undefs)
+endif()
+
 include("${CMAKE_CURRENT_LIST_DIR}/JuceWrapperFixes.cmake")
 orrelin_mend_juce_wrappers(Orrelin_VST3)
 
@@ -83,9 +91,13 @@ target_link_libraries(Orrelin
         juce::juce_audio_utils
         juce::juce_audio_processors
         PkgConfig::ORRELIN_SYSTEM_CODECS
-        PkgConfig::ORRELIN_ICU
-    PUBLIC
-        juce::juce_recommended_config_flags)
+        PkgConfig::ORRELIN_ICU)
+# JUCE's recommended configuration adds only -O3 to Release builds, which the
+# instrumented trees replace with -O1 (cmake/Sanitizers.cmake). It stays with the
+# product library: the tests that link it choose their own level.
+if(NOT ORRELIN_SANITIZE)
+    target_link_libraries(Orrelin PRIVATE juce::juce_recommended_config_flags)
+endif()
 
 # Gives a test, benchmark or tool target everything it needs to use the product's
 # classes: the compiled library plus the JUCE headers and settings it was built with.

@@ -21,6 +21,11 @@ if(ORRELIN_SANITIZE)
     endif()
     add_compile_options(${orrelin_sanitizer_flags})
     add_link_options(${orrelin_sanitizer_flags})
+    # These trees are for finding faults, not for speed: -O1 keeps the reports
+    # readable and compiles in far less time than the -O3 of the shipped build.
+    # The product's arithmetic is plain IEEE either way, so its sound is the same.
+    set(CMAKE_C_FLAGS_RELEASE "-O1 -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELEASE "-O1 -DNDEBUG")
     message(STATUS "Orrelin: every target built with -fsanitize=${ORRELIN_SANITIZE}")
 endif()
 

@@ -134,6 +134,10 @@ inline float tanhFromFormula (float x, float formula) noexcept
         return x; // x^3/3 is below half an ulp of x here
     if (magnitude >= 9.0f)
         return x > 0.0f ? 1.0f : -1.0f; // tanh rounds to +-1 in float from here on
+    // NaN comes back as it came in: through the formula its sign would depend on
+    // how the compiler orders the arithmetic, which differs between a pair and one.
+    if (magnitude != magnitude)
+        return x;
     return formula;
 }
 } // namespace detail
@@ -146,7 +150,7 @@ inline float tanhFromFormula (float x, float formula) noexcept
 inline float tanh (float x) noexcept
 {
     const float magnitude = std::abs (x);
-    if (magnitude < 0x1.0p-12f || magnitude >= 9.0f)
+    if (magnitude < 0x1.0p-12f || ! (magnitude < 9.0f)) // NaN too
         return detail::tanhFromFormula (x, x);
     const double m = detail::expMinusOne (2.0 * (double) x);
     return (float) (m / (m + 2.0));
@@ -169,13 +173,14 @@ inline Lanes tanh (Lanes x) noexcept
     const detail::Double2 m = detail::expMinusOne (t);
     const Lanes formula = (Lanes) _mm_cvtpd_ps ((__m128d) (m / (m + detail::both (2.0))));
 
-    // tanhFromFormula's other two cases, lane by lane; audio seldom needs them.
+    // tanhFromFormula's other cases, lane by lane; audio seldom needs them.
     const Lanes magnitude = absOf (x);
     const auto tiny = magnitude < splat (0x1.0p-12f), large = magnitude >= splat (9.0f);
-    if ((_mm_movemask_ps ((__m128) (tiny | large)) & 3) == 0)
+    const auto asItCame = tiny | (magnitude != magnitude);
+    if ((_mm_movemask_ps ((__m128) (asItCame | large)) & 3) == 0)
         return formula;
     const Lanes unit = select (x > splat (0.0f), splat (1.0f), splat (-1.0f));
-    return select (tiny, x, select (large, unit, formula));
+    return select (asItCame, x, select (large, unit, formula));
 }
 
 inline FloatPair tanh (float first, float second) noexcept

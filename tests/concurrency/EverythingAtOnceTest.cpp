@@ -7,6 +7,7 @@
 // Every loop is bounded by a count, not by a clock: the message thread's work sets
 // the length of the run and the other two threads stop when it is done.
 #include "support/EngineFixtures.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@
 #include <memory>
 #include <random>
 #include <thread>
-
-namespace juce
-{
-// JUCE's own step of the message loop on Linux; the test pumps it by hand.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -36,13 +31,6 @@ constexpr int messageRounds = 6;
 // Upper bounds for the other two threads, should the message thread stall.
 constexpr long maxBlocks = 200000;
 constexpr long maxAutomationSteps = 2000000;
-
-void dispatchPendingMessages()
-{
-    for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
 
 // Runs the timer's work and paints the editor, as the message loop would when the
 // timer fires and the window needs drawing.

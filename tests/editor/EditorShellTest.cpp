@@ -4,6 +4,7 @@
 #include "editor/EditorLayout.h"
 #include "engine/ParameterIds.h"
 #include "support/EngineFixtures.h"
+#include "support/MessageLoop.h"
 
 #include <atomic>
 #include <thread>
@@ -37,23 +38,6 @@ void setParameter (OrrelinAudioProcessor& processor, const char* id, float plain
 float plainValue (OrrelinAudioProcessor& processor, const char* id)
 {
     return processor.apvts.getRawParameterValue (id)->load();
-}
-
-} // namespace
-
-namespace juce
-{
-// JUCE's own step of the message loop on Linux; the tests pump it by hand.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
-namespace
-{
-void dispatchPendingMessages()
-{
-    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
 }
 
 TEST (EditorShell, ChildrenFollowTheLayoutAndTheSizeLimits)

@@ -4,6 +4,7 @@
 // one it is skipped.
 
 #include "HostedSuite.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +67,6 @@ private:
     std::thread thread;
 };
 
-void runMessageLoopFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 using HostedEditor = HostedFormat;
 
 TEST_P (HostedEditor, OpensAndClosesWhileAudioRuns)
@@ -90,7 +86,7 @@ TEST_P (HostedEditor, OpensAndClosesWhileAudioRuns)
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        runMessageLoopFor (400);
+        orrelin::test::runFor (400);
 
         // The window takes the size the plug-in asks for: at least its smallest.
         EXPECT_GE (editor->getWidth(), 1020);
@@ -99,14 +95,14 @@ TEST_P (HostedEditor, OpensAndClosesWhileAudioRuns)
         // Automation shown while the window is open.
         for (auto* parameter : ownParameters (*plugin))
             parameter->setValueNotifyingHost (0.3f + 0.1f * (float) opening);
-        runMessageLoopFor (200);
+        orrelin::test::runFor (200);
 
         editor.reset();
-        runMessageLoopFor (100);
+        orrelin::test::runFor (100);
     }
 
     const int before = audio.blocksPlayed();
-    runMessageLoopFor (100);
+    orrelin::test::runFor (100);
     audio.stop();
     EXPECT_GT (audio.blocksPlayed(), before) << "the audio stopped once the window closed";
     EXPECT_EQ (audio.firstBad(), "");

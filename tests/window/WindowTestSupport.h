@@ -5,6 +5,7 @@
 
 #include "editor/EditorProbe.h"
 #include "editor/EditorTestSupport.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryDataHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,34 +15,8 @@
 #include <cstdlib>
 #include <functional>
 
-namespace juce
-{
-// One step of JUCE's own message loop. Its public loop needs JUCE built with modal
-// loops, which the product is not; this is the function that loop is made of.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace orrelin::test
 {
-// Runs the message loop until `done` holds or the time is up; says whether it held.
-inline bool runUntil (const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::dispatchNextMessageOnSystemQueue (true);
-        juce::Thread::sleep (2);
-    }
-    return true;
-}
-
-inline void runFor (int milliseconds)
-{
-    runUntil ([] { return false; }, milliseconds);
-}
-
 // A key as the window that holds `inWindow` receives it: to the focused component
 // first, then up through its parents, and Tab moves the focus when none takes it.
 inline bool press (juce::Component& inWindow, const juce::KeyPress& key)
