@@ -34,6 +34,26 @@ void PackedPicture::addLines (const juce::Image::BitmapData& rgbPixels, int firs
     lineStarts.shrink_to_fit();
 }
 
+namespace
+{
+// Writes one pixel over and over, sixteen at a time where the run is long enough.
+juce::uint8* fillRun (juce::uint8* out, const std::uint8_t (&pixel)[3], int count) noexcept
+{
+    constexpr int pixelsPerBlock = 16;
+    if (count >= pixelsPerBlock)
+    {
+        std::uint8_t block[pixelsPerBlock * 3];
+        for (int i = 0; i < pixelsPerBlock; ++i)
+            std::memcpy (block + i * 3, pixel, 3);
+        for (; count >= pixelsPerBlock; count -= pixelsPerBlock, out += sizeof (block))
+            std::memcpy (out, block, sizeof (block));
+    }
+    for (; count > 0; --count, out += 3)
+        std::memcpy (out, pixel, 3);
+    return out;
+}
+} // namespace
+
 void PackedPicture::unpack (juce::Rectangle<int> area, const juce::Image::BitmapData& target, juce::Point<int> at) const
 {
     jassert (getBounds().contains (area) && target.pixelFormat == juce::Image::RGB);
@@ -46,8 +66,8 @@ void PackedPicture::unpack (juce::Rectangle<int> area, const juce::Image::Bitmap
         for (int x = area.getX(); x < area.getRight(); ++run)
         {
             const auto end = std::min ((int) run->end, area.getRight());
-            for (; x < end; ++x, out += 3)
-                std::memcpy (out, run->pixel, 3);
+            out = fillRun (out, run->pixel, end - x);
+            x = end;
         }
     }
 }

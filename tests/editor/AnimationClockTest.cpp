@@ -20,13 +20,13 @@ TEST (AnimationClock, RunsOnlyWhileBlocksArriveAndGoesOnFromWhereItStood)
     // Starts at 1000 ms with 7 blocks run.
     const Frame frames[] {
         { 1033.0, 7, std::nullopt },   // nothing played yet
-        { 1066.0, 9, 1066.0 },         // blocks came: it runs with the counter
-        { 1100.0, 12, 1100.0 },
+        { 1066.0, 9, 1033.0 },         // blocks came: it runs for the frame since the last
+        { 1100.0, 12, 1067.0 },
         { 1133.0, 12, std::nullopt },  // stopped: holds still
         { 5000.0, 12, std::nullopt },
-        { 5033.0, 13, 1133.0 },        // goes on by one frame, not by the pause
-        { 5066.0, 0xffffffffu, 1166.0 },
-        { 5100.0, 2, 1200.0 },         // the counter wraps
+        { 5033.0, 13, 1100.0 },        // goes on by one frame, not by the pause
+        { 5066.0, 0xffffffffu, 1133.0 },
+        { 5100.0, 2, 1167.0 },         // the counter wraps
     };
 
     AnimationClock clock (1000.0, 7);

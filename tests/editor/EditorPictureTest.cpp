@@ -54,6 +54,16 @@ juce::Image lookInWindow (OrrelinAudioProcessorEditor& editor, WindowStandIn& wi
     return window.paintFrame (view.scale).createCopy();
 }
 
+// A newly opened editor in a window of its own: drawn whole, at the same device scale.
+juce::Image freshLookInWindow (OrrelinAudioProcessor& processor, const View& view)
+{
+    OrrelinAudioProcessorEditor fresh (processor);
+    WindowStandIn window (fresh);
+    fresh.setSize (view.width, view.height);
+    frame (fresh, view);
+    return lookInWindow (fresh, window, view);
+}
+
 juce::Image freshLook (OrrelinAudioProcessor& processor, const View& view)
 {
     OrrelinAudioProcessorEditor fresh (processor);
@@ -157,7 +167,8 @@ TEST (EditorPicture, MatchesAFreshEditorAfterEveryChange)
         {
             SCOPED_TRACE (change.name);
             change.apply (editor, processor, view);
-            EXPECT_TRUE (samePixels (lookInWindow (editor, window, view), freshLook (processor, view)));
+            const auto shown = lookInWindow (editor, window, view);
+            EXPECT_TRUE (samePixels (shown, freshLookInWindow (processor, view)));
         }
     }
 }
