@@ -2,24 +2,24 @@
 //
 // editorFrame: one frame of the editor's timer, 30 a second, at the default and the
 // largest size: the tick moves what moves with the clock (the routing box's breathing,
-// the wandering halo dots) and the whole window is then painted into an image,
-// headless, as the window's peer asks for it. The editor keeps its picture between
-// frames and draws again only what the tick marked, so the time per frame is its share
-// of a core. editorTickAndFrame adds a block of audio between frames, so the meters,
-// readouts and splice monitor have something new to draw as well. editorFullRepaint
-// marks the whole editor first: every part drawn afresh over a copy of the kept
-// backdrop (fill, title, legend, section frames, the splice monitor's and routing
-// widget's frames, the controls' captions), as for a repaint of the whole window at
-// one size. The first frame after the window opens or is resized also draws that
-// backdrop once.
+// the wandering halo dots), and what the editor then asks to have repainted is painted,
+// headless, as the window's peer paints it: clipped to those areas, into a picture the
+// window keeps. The time per frame is its share of a core. editorTickAndFrame adds a
+// block of audio between frames, so the meters, readouts and splice monitor have
+// something new to draw as well. editorFullRepaint marks the whole editor first: every
+// part drawn afresh over a copy of the kept backdrop (fill, title, legend, section
+// frames, the splice monitor's and routing widget's frames, the controls' captions), as
+// for a repaint of the whole window at one size. The first frame after the window opens
+// or is resized also draws that backdrop once.
 //
 // memoryPerInstance: resident memory per prepared processor and per editor
 // painted once, from the growth of the process over several of each; an editor keeps
-// two pictures of its size, the whole window and its backdrop.
+// its backdrop, packed.
 
 #include "ProcessMeasures.h"
 #include "editor/OrrelinAudioProcessorEditor.h"
 #include "support/EngineFixtures.h"
+#include "support/WindowStandIn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,29 +97,27 @@ void reportFrames (benchmark::State& state)
 void editorFrame (benchmark::State& state)
 {
     OpenEditor open ((int) state.range (0), (int) state.range (1));
-    juce::Image frame (juce::Image::ARGB, open.editor->getWidth(), open.editor->getHeight(), true);
-    juce::Graphics g (frame);
+    WindowStandIn window (*open.editor);
+    window.paintFrame();
     for (auto _ : state)
     {
         open.tick();
-        open.editor->paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (frame.getPixelAt (0, 0));
+        benchmark::DoNotOptimize (window.paintFrame().getPixelAt (0, 0));
     }
     reportFrames (state);
 }
-BENCHMARK (editorFrame)->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
+BENCHMARK (editorFrame)->Args ({ 1020, 500 })->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
 
 void editorFullRepaint (benchmark::State& state)
 {
     OpenEditor open ((int) state.range (0), (int) state.range (1));
-    juce::Image frame (juce::Image::ARGB, open.editor->getWidth(), open.editor->getHeight(), true);
-    juce::Graphics g (frame);
+    WindowStandIn window (*open.editor);
+    window.paintFrame();
     for (auto _ : state)
     {
         for (auto* child : open.editor->getChildren())
             child->repaint();
-        open.editor->paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (frame.getPixelAt (0, 0));
+        benchmark::DoNotOptimize (window.paintFrame().getPixelAt (0, 0));
     }
     reportFrames (state);
 }
@@ -128,20 +126,19 @@ BENCHMARK (editorFullRepaint)->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit 
 void editorTickAndFrame (benchmark::State& state)
 {
     OpenEditor open ((int) state.range (0), (int) state.range (1));
-    juce::Image frame (juce::Image::ARGB, open.editor->getWidth(), open.editor->getHeight(), true);
-    juce::Graphics g (frame);
+    WindowStandIn window (*open.editor);
+    window.paintFrame();
     for (auto _ : state)
     {
         state.PauseTiming();
         open.playBlock();
         state.ResumeTiming();
         open.tick();
-        open.editor->paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (frame.getPixelAt (0, 0));
+        benchmark::DoNotOptimize (window.paintFrame().getPixelAt (0, 0));
     }
     reportFrames (state);
 }
-BENCHMARK (editorTickAndFrame)->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
+BENCHMARK (editorTickAndFrame)->Args ({ 1020, 500 })->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
 
 void memoryPerInstance (benchmark::State& state)
 {

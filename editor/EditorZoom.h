@@ -23,7 +23,7 @@ struct EditorZoom
 
     // The editor only takes lengths that are whole multiples of editorStep(), which show
     // a whole multiple of panelStep() panel pixels: the panel then ends on a pixel edge,
-    // and its picture can be kept (see PictureCache).
+    // and its backdrop can be kept (see PictureCache).
     int editorStep() const noexcept;
     int panelStep() const noexcept;
 

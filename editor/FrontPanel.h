@@ -10,9 +10,9 @@
 namespace orrelin
 {
 // The face of the editor, on which every control sits: it paints the background and
-// the status strip, and keeps its whole picture, controls included, from one paint to
-// the next (see PictureCache), so that a frame draws again only what moved. The
-// backdrop under the status strip and the controls is kept as a picture of its own.
+// the status strip, and is drawn part by part (see PictureCache), so that a frame draws
+// again only what moved. The backdrop under the status strip and the controls is kept
+// as a picture of its own.
 class FrontPanel : public juce::Component
 {
 public:

@@ -16,7 +16,7 @@ void KeptOutlines::stroke (juce::Graphics& g, const juce::Path& path, const juce
         return;
     }
 
-    if (kept.size() == mostKept)
+    if (kept.size() >= mostKept)
         kept.clear();
     kept.reserve (mostKept);
 

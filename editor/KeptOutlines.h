@@ -13,6 +13,10 @@ namespace orrelin
 class KeptOutlines
 {
 public:
+    // At most this many outlines are kept: a value that keeps moving would otherwise fill
+    // it with outlines never drawn again.
+    explicit KeptOutlines (size_t mostToKeep = 256) : mostKept (mostToKeep) {}
+
     // Draws what Graphics::strokePath draws for this path and stroke type.
     void stroke (juce::Graphics&, const juce::Path&, const juce::PathStrokeType&);
 
@@ -25,9 +29,7 @@ private:
         juce::Path outline;
     };
 
-    // A value that keeps moving would otherwise fill it with outlines never drawn again.
-    static constexpr size_t mostKept = 256;
-
+    size_t mostKept;
     std::vector<Kept> kept;
 };
 } // namespace orrelin

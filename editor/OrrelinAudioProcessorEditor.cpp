@@ -334,7 +334,9 @@ void OrrelinAudioProcessorEditor::timerCallback()
         spliceScope->setHeadState (read (telemetry.headPhaseA), read (telemetry.headPhaseB), read (telemetry.headGainA),
                                    read (telemetry.headGainB), read (telemetry.spliceSpanMs), read (telemetry.spliceWindowMs));
 
-    advanceAnimations (juce::Time::getMillisecondCounterHiRes());
+    if (const auto clockMs = animationClock.frameAt (juce::Time::getMillisecondCounterHiRes(),
+                                                     audioProcessor.getBlocksProcessed()))
+        advanceAnimations (*clockMs);
     followZoom();
     syncPresetBox();
     syncBreathingKnob();
@@ -342,8 +344,8 @@ void OrrelinAudioProcessorEditor::timerCallback()
     showSyncedDelays();
 }
 
-// The panel keeps its picture between frames; of what moves with the clock alone, only
-// the chosen routing box and the wandering halo dots are drawn again.
+// Of what moves with the clock alone, only the chosen routing box and the wandering halo
+// dots are marked to be drawn again.
 void OrrelinAudioProcessorEditor::advanceAnimations (double clockMs)
 {
     editorLookAndFeel->setFrameClock (clockMs);

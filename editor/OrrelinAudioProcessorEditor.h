@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AnimationClock.h"
 #include "editor/EditorZoom.h"
 #include "editor/FocusReturn.h"
 #include "editor/FrontPanel.h"
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<ButtonAttachment> breatheOnAttachment;
 
     std::int32_t displayDriftSpeedIndex = 1;
+    AnimationClock animationClock { juce::Time::getMillisecondCounterHiRes(), audioProcessor.getBlocksProcessed() };
     // The zoom the panel is shown at; it follows the processor's, whoever sets that.
     EditorZoom zoom;
     ZoomedLimits zoomedLimits;

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace orrelin
 {
 namespace
 {
-// Device pixels drawn around each dirty part and then put back as they were. The
-// renderer clamps shapes to the edges of the clip, so a clipped paint can shift the
-// coverage of the clip's outermost pixels; those pixels fall in this rim.
+// Device pixels drawn around each box and left out of what is copied. The renderer
+// clamps shapes to the edges of the clip, so a clipped paint can shift the coverage of
+// the clip's outermost pixels; those pixels fall in this rim.
 constexpr int rimPixels = 2;
+
+// Lines of the backdrop drawn, or copied into the target, at a time: a strip as wide as
+// the picture needs no rim, and takes little memory.
+constexpr int stripLines = 64;
 
 using Parts = std::vector<juce::Rectangle<int>>;
 
@@ -78,29 +81,14 @@ Parts boxesAround (Parts parts)
     return parts;
 }
 
-// Calls copy (line, bytes) for every line of pixels of the image inside the areas, in order.
-template <typename Copy>
-void forEachLine (juce::Image& image, const juce::RectangleList<int>& areas,
-                  juce::Image::BitmapData::ReadWriteMode mode, Copy&& copy)
+// Copies device pixels into the target where they belong, as they are: nearest-neighbour
+// sampling keeps a rounding error in the scale from blending neighbouring pixels.
+void drawDevicePixels (juce::Graphics& g, const juce::Image& pixels, juce::Point<int> devicePosition, float scale)
 {
-    for (const auto& area : areas)
-    {
-        const juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), mode);
-        const auto bytes = (size_t) (pixels.width * pixels.pixelStride);
-        for (int y = 0; y < pixels.height; ++y)
-            copy (pixels.getLinePointer (y), bytes);
-    }
-}
-
-// Copies an area between two images of one size and format.
-void copyPixels (juce::Image& source, juce::Image& target, juce::Rectangle<int> area)
-{
-    const juce::Image::BitmapData from (source, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                        juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData to (target, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                      juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < area.getHeight(); ++y)
-        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (area.getWidth() * to.pixelStride));
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setColour (juce::Colours::black); // any opaque colour: the pixels are copied as they are
+    g.drawImageTransformed (pixels, juce::AffineTransform::translation (devicePosition.toFloat()).scaled (1.0f / scale));
 }
 } // namespace
 
@@ -118,86 +106,120 @@ void PictureCache::paint (juce::Graphics& g)
     // A pixel only partly covered would blend with whatever lies beneath it in the target.
     if (owner.getBounds().isEmpty() || width != std::round (width) || height != std::round (height))
     {
-        picture = {};
+        releaseResources();
+        dirty.clear();
         owner.paintEntireComponent (g, true);
         return;
     }
 
-    const juce::Rectangle<int> pictureBounds ((int) width, (int) height);
-    if (picture.getBounds() != pictureBounds || scale != pictureScale)
+    const juce::Rectangle<int> bounds ((int) width, (int) height);
+    if (bounds != pictureBounds || scale != pictureScale)
     {
-        // Opaque: three bytes a pixel, and copied into an opaque window without blending.
-        picture = juce::Image (juce::Image::RGB, pictureBounds.getWidth(), pictureBounds.getHeight(), false);
+        pictureBounds = bounds;
         pictureScale = scale;
-        dirty = { owner.getLocalBounds() };
         backdrop = {};
     }
 
-    if (paintBackdrop && ! backdrop.isValid())
-        drawBackdrop (scale);
+    if (paintBackdrop && backdrop.isEmpty())
+        drawBackdrop (bounds, scale);
 
-    if (! dirty.empty())
-        drawDirtyParts (scale);
+    const auto boxes = boxesAround (partsToDraw (g));
+    const auto inDevicePixels = [&] (juce::Rectangle<int> box)
+    { return (box.toFloat() * scale).getSmallestIntegerContainer().getIntersection (bounds); };
 
-    const juce::Graphics::ScopedSaveState state (g);
-    g.setColour (juce::Colours::black); // any opaque colour: the picture is copied as it is
-    g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
+    if (std::any_of (boxes.begin(), boxes.end(), [&] (auto box) { return inDevicePixels (box) == bounds; }))
+    {
+        drawWhole (g, scale);
+        return;
+    }
+
+    for (const auto& box : boxes)
+        if (const auto exact = inDevicePixels (box); ! exact.isEmpty())
+            drawBox (g, exact, scale);
 }
 
-void PictureCache::drawDirtyParts (float scale)
+// The dirty parts inside the target's clip, and whatever else the target asks for (an
+// uncovered window, say), which holds no picture of it either.
+std::vector<juce::Rectangle<int>> PictureCache::partsToDraw (juce::Graphics& g)
 {
-    auto parts = std::move (dirty);
+    const auto clip = g.getClipBounds().getIntersection (owner.getLocalBounds());
+    Parts parts;
+    for (const auto& part : dirty)
+        if (const auto inside = part.getIntersection (clip); ! inside.isEmpty())
+            parts.push_back (inside);
     dirty.clear();
+
+    juce::RectangleList<int> rest (clip);
+    for (const auto& part : parts)
+        rest.subtract (part);
+    for (const auto& area : rest)
+        if (g.clipRegionIntersects (area))
+            parts.push_back (area);
+
     while (addTranslucentComponents (owner, owner, parts))
     {
     }
+    return parts;
+}
 
-    for (const auto& box : boxesAround (std::move (parts)))
+// Drawn as the component's first paint draws it, a strip at a time: a strip as wide as
+// the picture is clipped only above and below, which changes no pixel.
+void PictureCache::drawBackdrop (juce::Rectangle<int> bounds, float scale)
+{
+    backdrop.startLines (bounds.getWidth());
+    for (int y = 0; y < bounds.getHeight(); y += stripLines)
     {
-        const auto exact = (box.toFloat() * scale).getSmallestIntegerContainer().getIntersection (picture.getBounds());
-        const auto widened = exact.expanded (rimPixels).getIntersection (picture.getBounds());
-        if (exact.isEmpty())
-            continue;
-
-        juce::RectangleList<int> rim (widened);
-        rim.subtract (exact);
-
-        std::vector<juce::uint8> kept;
-        forEachLine (picture, rim, juce::Image::BitmapData::readOnly,
-                     [&kept] (juce::uint8* line, size_t bytes) { kept.insert (kept.end(), line, line + bytes); });
-
-        drawOwner (widened, scale);
-
-        const auto* from = kept.data();
-        forEachLine (picture, rim, juce::Image::BitmapData::writeOnly, [&from] (juce::uint8* line, size_t bytes) {
-            std::memcpy (line, from, bytes);
-            from += bytes;
-        });
+        const auto strip = bounds.withTop (y).withHeight (std::min (stripLines, bounds.getHeight() - y));
+        auto pixels = areaOfPicture (bounds.getWidth(), bounds.getHeight(), strip);
+        {
+            juce::Graphics g (pixels);
+            g.reduceClipRegion (strip);
+            if (scale != 1.0f)
+                g.addTransform (juce::AffineTransform::scale (scale));
+            paintBackdrop (g);
+        }
+        backdrop.addLines (juce::Image::BitmapData (pixels, juce::Image::BitmapData::readOnly), strip.getY(),
+                           strip.getBottom());
     }
 }
 
-// Drawn whole, as the picture's first paint draws it: a copy is then the same, pixel
-// for pixel, as drawing it again clipped to a part (inside the part's rim).
-void PictureCache::drawBackdrop (float scale)
+// The whole component needs no rim: its clip ends where a paint of it ends.
+void PictureCache::drawWhole (juce::Graphics& g, float scale)
 {
-    backdrop = juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
-    juce::Graphics g (backdrop);
-    if (scale != 1.0f)
-        g.addTransform (juce::AffineTransform::scale (scale));
-    paintBackdrop (g);
+    if (! backdrop.isEmpty())
+    {
+        const auto bounds = backdrop.getBounds();
+        juce::Image strip (juce::Image::RGB, bounds.getWidth(), stripLines, false);
+        for (int y = 0; y < bounds.getHeight(); y += stripLines)
+        {
+            const auto lines = bounds.withTop (y).withHeight (std::min (stripLines, bounds.getHeight() - y));
+            backdrop.unpack (lines, juce::Image::BitmapData (strip, juce::Image::BitmapData::writeOnly), { 0, 0 });
+            drawDevicePixels (g, strip.getClippedImage (lines.withPosition (0, 0)), lines.getPosition(), scale);
+        }
+    }
+    drawOwner (g);
 }
 
-void PictureCache::drawOwner (juce::Rectangle<int> clip, float scale)
+void PictureCache::drawBox (juce::Graphics& g, juce::Rectangle<int> box, float scale)
 {
-    if (backdrop.isValid())
-        copyPixels (backdrop, picture, clip);
+    const auto widened = box.expanded (rimPixels).getIntersection (pictureBounds);
+    auto pixels = areaOfPicture (pictureBounds.getWidth(), pictureBounds.getHeight(), widened);
+    if (! backdrop.isEmpty())
+        backdrop.unpack (widened, juce::Image::BitmapData (pixels, juce::Image::BitmapData::writeOnly), widened.getPosition());
 
-    juce::Graphics g (picture);
-    g.reduceClipRegion (clip);
-    if (scale != 1.0f)
-        g.addTransform (juce::AffineTransform::scale (scale));
+    {
+        juce::Graphics boxGraphics (pixels);
+        boxGraphics.reduceClipRegion (widened);
+        if (scale != 1.0f)
+            boxGraphics.addTransform (juce::AffineTransform::scale (scale));
+        drawOwner (boxGraphics);
+    }
+    drawDevicePixels (g, pixels.getClippedImage (box), box.getPosition(), scale);
+}
 
-    const juce::ScopedValueSetter<bool> backdropInPlace (overBackdrop, backdrop.isValid());
+void PictureCache::drawOwner (juce::Graphics& g)
+{
+    const juce::ScopedValueSetter<bool> backdropInPlace (overBackdrop, ! backdrop.isEmpty());
     owner.paintEntireComponent (g, true);
 }
 
@@ -236,7 +258,7 @@ bool PictureCache::invalidate (const juce::Rectangle<int>& area)
 
 void PictureCache::releaseResources()
 {
-    picture = {};
     backdrop = {};
+    pictureBounds = {};
 }
 } // namespace orrelin

@@ -114,6 +114,7 @@ void OrrelinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     engine.process (buffer, apvts, tempo);
     // The notes play the harmony; none goes on down the host's chain.
     midi.clear();
+    blocksProcessed.store (blocksProcessed.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 double OrrelinAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }

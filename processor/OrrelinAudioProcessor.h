@@ -34,6 +34,10 @@ public:
     // The tempo the last audio block ran at, for the editor's readouts of synced times.
     double getTempoInUse() const noexcept { return tempoInUse.load (std::memory_order_relaxed); }
 
+    // How many audio blocks have run, wrapping: the editor moves its animations only
+    // while this moves. Any thread.
+    std::uint32_t getBlocksProcessed() const noexcept { return blocksProcessed.load (std::memory_order_relaxed); }
+
     // Whether the last audio block's host gave a usable tempo. Where none does (the
     // standalone, or a stopped host that reports none), HOST SYNC follows the tempo
     // set here, which the state keeps as it keeps the editor's size. Any thread.
@@ -109,6 +113,7 @@ private:
     std::atomic<double> tempoInUse { fallbackTempo };
     std::atomic<double> tempoWithoutHost { fallbackTempo };
     std::atomic<bool> hostTempoKnown { false };
+    std::atomic<std::uint32_t> blocksProcessed { 0 };
     std::atomic<int> zoomPercent { defaultZoomPercent };
     static_assert (std::atomic<double>::is_always_lock_free, "the audio thread publishes the tempo without a lock");
 

@@ -5,6 +5,7 @@
 #include "editor/Palette.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace orrelin
@@ -69,6 +70,30 @@ juce::Rectangle<int> around (juce::Rectangle<float> a, juce::Rectangle<float> b)
     return a.getUnion (b).getSmallestIntegerContainer().expanded (2);
 }
 
+// Half the width of each crossfade as a fraction of the cycle; the crossfades are centred
+// at u = 0.25 and 0.75, with head A alone over the middle half.
+float crossfadeHalfWidth (float windowMs) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, windowMs / 25.0f) * 0.25f;
+}
+
+// Away from the crossfades the curves lie flat, whatever the window: a new window changes
+// them only within a band around each crossfade, one curve point wider on either side
+// for the lines that join the flat part. Empty when a window is not a number.
+std::array<juce::Rectangle<float>, 2> crossfadeBands (juce::Rectangle<float> plot, float windowMsA, float windowMsB)
+{
+    if (! std::isfinite (windowMsA) || ! std::isfinite (windowMsB))
+        return { plot, plot };
+
+    const auto reach = std::max (crossfadeHalfWidth (windowMsA), crossfadeHalfWidth (windowMsB)) + 1.0f / (float) (curvePoints - 1);
+    const auto band = [&] (float centre)
+    {
+        const auto from = std::max (centre - reach, 0.0f), to = std::min (centre + reach, 1.0f);
+        return plot.withX (plot.getX() + from * plot.getWidth()).withWidth ((to - from) * plot.getWidth());
+    };
+    return { band (0.25f), band (0.75f) };
+}
+
 // A curve's path closed along the plot's bottom edge: the area under it.
 juce::Path areaUnder (const juce::Path& curve, juce::Rectangle<float> plot)
 {
@@ -111,7 +136,8 @@ void SpliceScopeComponent::repaintChangesSince (const HeadState& before)
     if (changed (before.spanMs, spanMs) || changed (before.windowMs, windowMs))
         repaint (around (headerValueBox (width), headerValueBox (width)));
     if (changed (before.windowMs, windowMs))
-        repaint (around (plot, plot));
+        for (const auto& band : crossfadeBands (plot, before.windowMs, windowMs))
+            repaint (around (band, band));
 
     const struct
     {
@@ -136,9 +162,7 @@ void SpliceScopeComponent::repaintChangesSince (const HeadState& before)
 
 float SpliceScopeComponent::headAWeight (float u, float crossfadeWindowMs) noexcept
 {
-    // Half-width of each crossfade as a fraction of the cycle; the crossfades are centred
-    // at u = 0.25 and 0.75, with head A alone over the middle half.
-    const auto halfWidth = juce::jlimit (0.0f, 1.0f, crossfadeWindowMs / 25.0f) * 0.25f;
+    const auto halfWidth = crossfadeHalfWidth (crossfadeWindowMs);
     const auto distanceToWrap = std::min (u, 1.0f - u);
 
     const auto mix = halfWidth <= 0.0005f
@@ -278,9 +302,9 @@ void SpliceScopeComponent::paintCrossfadeCurves (juce::Graphics& g, juce::Rectan
 
     const juce::PathStrokeType line (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     g.setColour (Colour (palette::translucent (palette::cyan, 0x38)));
-    g.strokePath (curveA, line);
+    curveOutlines.stroke (g, curveA, line);
     g.setColour (Colour (palette::translucent (palette::violetLight, 0x38)));
-    g.strokePath (curveB, line);
+    curveOutlines.stroke (g, curveB, line);
 }
 
 void SpliceScopeComponent::paintHead (juce::Graphics& g, juce::Rectangle<float> plot, float phase, float gain,

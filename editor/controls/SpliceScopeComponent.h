@@ -5,6 +5,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 
 #include "editor/BackdropPart.h"
+#include "editor/KeptOutlines.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,5 +57,7 @@ private:
     float phaseA = 0.25f, phaseB = 0.75f;
     float gainA = 0.5f, gainB = 0.5f;
     float spanMs = 75.0f, windowMs = 10.0f;
+    // The two curves' outlines, stroked again as they are until the window or the size changes.
+    mutable KeptOutlines curveOutlines { 2 };
 };
 } // namespace orrelin

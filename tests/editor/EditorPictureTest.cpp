@@ -1,9 +1,10 @@
-// The editor keeps its picture between paints and draws again only what was marked
-// dirty. Whatever happens to it, what it shows must be what a newly opened editor on
-// the same processor shows, pixel for pixel.
+// The editor draws again only what was marked dirty, and a window shows it over what it
+// showed before. Whatever happens to it, what the window shows must be what a newly
+// opened editor on the same processor shows, pixel for pixel.
 
 #include "EditorProbe.h"
 #include "EditorTestSupport.h"
+#include "support/WindowStandIn.h"
 
 #include "engine/ParameterIds.h"
 
@@ -44,6 +45,23 @@ juce::Image look (OrrelinAudioProcessorEditor& editor, const View& view)
 {
     editor.setSize (view.width, view.height);
     return paintComponent (editor, view.scale);
+}
+
+// The editor in a window, showing what it asked to have repainted since it last showed.
+juce::Image lookInWindow (OrrelinAudioProcessorEditor& editor, WindowStandIn& window, const View& view)
+{
+    editor.setSize (view.width, view.height);
+    return window.paintFrame (view.scale).createCopy();
+}
+
+// A newly opened editor in a window of its own: drawn whole, at the same device scale.
+juce::Image freshLookInWindow (OrrelinAudioProcessor& processor, const View& view)
+{
+    OrrelinAudioProcessorEditor fresh (processor);
+    WindowStandIn window (fresh);
+    fresh.setSize (view.width, view.height);
+    frame (fresh, view);
+    return lookInWindow (fresh, window, view);
 }
 
 juce::Image freshLook (OrrelinAudioProcessor& processor, const View& view)
@@ -140,15 +158,17 @@ TEST (EditorPicture, MatchesAFreshEditorAfterEveryChange)
         OrrelinAudioProcessor processor;
         processor.setCurrentProgram (2);
         OrrelinAudioProcessorEditor editor (processor);
+        WindowStandIn window (editor);
         auto view = start;
         frame (editor, view);
-        look (editor, view);
+        lookInWindow (editor, window, view);
 
         for (const auto& change : changes)
         {
             SCOPED_TRACE (change.name);
             change.apply (editor, processor, view);
-            EXPECT_TRUE (samePixels (look (editor, view), freshLook (processor, view)));
+            const auto shown = lookInWindow (editor, window, view);
+            EXPECT_TRUE (samePixels (shown, freshLookInWindow (processor, view)));
         }
     }
 }
@@ -172,13 +192,14 @@ TEST (EditorPicture, MatchesAnEditorThatKeepsNoPicture)
     }
 }
 
-TEST (EditorPicture, AnAnnouncedColourChangeReachesThePicture)
+TEST (EditorPicture, AnAnnouncedColourChangeReachesTheWindow)
 {
     OrrelinAudioProcessor processor;
     OrrelinAudioProcessorEditor editor (processor);
+    WindowStandIn window (editor);
     const View view { 1280, 580, 1.0f };
     frame (editor, view);
-    const auto before = look (editor, view);
+    const auto before = lookInWindow (editor, window, view);
 
     EditorProbe (editor).lookAndFeel().setColour (juce::ComboBox::textColourId, juce::Colours::orange);
     editor.sendLookAndFeelChange();
@@ -189,7 +210,7 @@ TEST (EditorPicture, AnAnnouncedColourChangeReachesThePicture)
     fresh.sendLookAndFeelChange();
     frame (fresh, view);
 
-    const auto after = look (editor, view);
+    const auto after = lookInWindow (editor, window, view);
     EXPECT_FALSE (samePixels (after, before)) << "the boxes' text is orange now";
     EXPECT_TRUE (samePixels (after, look (fresh, view)));
 }

@@ -183,7 +183,7 @@ TEST (EditorZoom, KeepsItsPictureAtThePhysicalScale)
         paintComponent (zoomed.editor, c.hostScale);
         const auto* picture = dynamic_cast<PictureCache*> (zoomed.probe.panel().getCachedComponentImage());
         ASSERT_NE (picture, nullptr);
-        EXPECT_EQ (picture->getPictureBounds(), c.picture);
+        EXPECT_EQ (picture->getBackdropBounds(), c.picture);
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "engine/ParameterIds.h"
+#include "support/WindowStandIn.h"
 
 namespace
 {
@@ -32,5 +33,40 @@ TEST (OrrelinEditor, TimerSetsTheHaloSpeedFromTheEnginesDriftSpeed)
     }
 
     EXPECT_TRUE (pixelNear (paintComponent (editor), 640, 290, 0xff0c0914)) << "background";
+}
+// With no audio running nothing moves in the engine, and the editor's frames ask the
+// window for no drawing at all; once blocks run, the halos wander and the routing box
+// breathes again.
+TEST (OrrelinEditor, AsksForNoDrawingWhileNoAudioRuns)
+{
+    ParameterHost host;
+    host.processor.prepareToPlay (48000.0, 64);
+    host.setFromHost (ids::driveRand, 60.0f);
+    OrrelinAudioProcessorEditor editor (host.processor);
+    WindowStandIn window (editor);
+    window.paintFrame();
+
+    const auto playBlock = [&host]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        host.processor.processBlock (buffer, midi);
+    };
+    playBlock();
+    editor.timerCallback(); // the readouts take up the block's values
+    window.paintFrame();
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        juce::Thread::sleep (5);
+        editor.timerCallback();
+        EXPECT_FALSE (window.hasAreasAsked()) << "frame " << frame;
+    }
+
+    juce::Thread::sleep (5);
+    playBlock();
+    editor.timerCallback();
+    EXPECT_TRUE (window.hasAreasAsked());
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/PictureCache.h"
+#include "support/WindowStandIn.h"
 
 #include <functional>
 
@@ -70,7 +71,7 @@ struct Panel : juce::Component
     }
 };
 
-// The window the panel sits in: it is drawn through its kept picture only as a child.
+// The window the panel sits in: the panel draws through its cache only as a child.
 struct Window : juce::Component
 {
     Panel panel;
@@ -104,8 +105,8 @@ TEST (PictureCache, PartsDrawnAgainMatchAWholePaint)
         { "everything", [] (Panel& p) { p.repaint(); } },
     };
 
-    // Nothing changes: a part drawn again must come out exactly as it was, whether it is
-    // drawn from scratch or over a copy of the kept backdrop.
+    // Nothing changes: a part the window asks for must come out exactly as it was,
+    // whether it is drawn from scratch or over a copy of the kept backdrop.
     for (const auto withBackdrop : { false, true })
     {
         for (const auto scale : { 1.0f, 2.0f, 1.5f })
@@ -115,9 +116,10 @@ TEST (PictureCache, PartsDrawnAgainMatchAWholePaint)
                 SCOPED_TRACE (juce::String (c.name) + " at scale " + juce::String (scale)
                               + (withBackdrop ? " over a backdrop" : ""));
                 Window window (withBackdrop);
-                paintComponent (window, scale);
+                WindowStandIn shown (window);
+                shown.paintFrame (scale);
                 c.markDirty (window.panel);
-                EXPECT_TRUE (samePixels (paintComponent (window, scale), drawnDirectly (window.panel, scale)));
+                EXPECT_TRUE (samePixels (shown.paintFrame (scale), drawnDirectly (window.panel, scale)));
             }
         }
     }
@@ -142,16 +144,45 @@ TEST (PictureCache, DrawsTheBackdropAgainForANewSizeOrScale)
     }
 }
 
-TEST (PictureCache, ShowsAnnouncedChangesOnly)
+TEST (PictureCache, ShowsAnnouncedChangesInTheWindow)
 {
-    Window window;
-    const auto before = paintComponent (window);
+    for (const auto withBackdrop : { false, true })
+    {
+        SCOPED_TRACE (withBackdrop ? "over a backdrop" : "without a backdrop");
+        Window window (withBackdrop);
+        WindowStandIn shown (window);
+        const auto before = shown.paintFrame().createCopy();
 
-    window.panel.solid.colour = juce::Colours::white;
-    EXPECT_TRUE (samePixels (paintComponent (window), before)) << "an unannounced change stays out";
+        window.panel.solid.colour = juce::Colours::white;
+        EXPECT_TRUE (samePixels (shown.paintFrame(), before)) << "an unannounced change stays out";
 
-    window.panel.solid.repaint();
-    EXPECT_TRUE (samePixels (paintComponent (window), drawnDirectly (window.panel, 1.0f)));
+        window.panel.solid.repaint();
+        const auto after = shown.paintFrame().createCopy();
+        EXPECT_FALSE (samePixels (after, before));
+        EXPECT_TRUE (samePixels (after, drawnDirectly (window.panel, 1.0f)));
+    }
+}
+
+// The window asks again for areas nobody marked (it was uncovered, say): the panel holds
+// no picture of them and must draw them afresh.
+TEST (PictureCache, DrawsWhatTheWindowAsksForUnmarked)
+{
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        Window window (true);
+        const auto expected = drawnDirectly (window.panel, scale);
+        for (const auto& asked : { juce::Rectangle<int> (10, 10, 120, 90), juce::Rectangle<int> (150, 80, 60, 200) })
+        {
+            juce::Image image (juce::Image::ARGB, expected.getWidth(), expected.getHeight(), true);
+            juce::Graphics g (image);
+            g.reduceClipRegion ((asked.toFloat() * scale).getSmallestIntegerContainer());
+            g.addTransform (juce::AffineTransform::scale (scale));
+            window.paintEntireComponent (g, true);
+            EXPECT_TRUE (samePixels (image.getClippedImage ((asked.toFloat() * scale).getSmallestIntegerContainer()),
+                                     expected.getClippedImage ((asked.toFloat() * scale).getSmallestIntegerContainer())));
+        }
+    }
 }
 
 TEST (PictureCache, APanelCoveringPartPixelsIsDrawnDirectly)

@@ -108,7 +108,7 @@ TEST_F (EditorWindow, AtDoubleZoomFitsTheScreenSharpAndPressable)
     editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
     const auto* picture = dynamic_cast<PictureCache*> (panel.getCachedComponentImage());
     ASSERT_NE (picture, nullptr);
-    EXPECT_EQ (picture->getPictureBounds(), (panel.getLocalBounds().toFloat() * 2.0f * scale).toNearestInt());
+    EXPECT_EQ (picture->getBackdropBounds(), (panel.getLocalBounds().toFloat() * 2.0f * scale).toNearestInt());
 
     auto& knob = probe.knobs().front()->slider;
     const auto centre = editor.getLocalPoint (&knob, knob.getLocalBounds().getCentre());
