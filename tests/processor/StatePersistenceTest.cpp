@@ -450,12 +450,13 @@ TEST (StateLoading, AttributesThatNothingReadsAreNotSavedAgain)
     EXPECT_TRUE (saveState (fromCluttered) == saveState (fromClean));
 }
 
-// The seconds one load and one save of the block take, the fastest of a few runs.
+// The seconds one load and one save of the block take, the fastest of several
+// runs: on a busy machine any single run may be slowed by others.
 double secondsToLoadAndSave (const juce::MemoryBlock& block)
 {
     OrrelinAudioProcessor processor;
     double fastest = 1.0e9;
-    for (int run = 0; run < 5; ++run)
+    for (int run = 0; run < 11; ++run)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         loadState (processor, block);
