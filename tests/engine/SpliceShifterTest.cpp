@@ -525,8 +525,9 @@ TEST (SpliceShifter, EachStereoChannelMatchesASingleChannelShifterToTheBit)
                                                     span, c.windowSeconds, c.cubic);
             const float expectedLeft = singleLeft.process (left[n], ratioLeft, span, c.windowSeconds, c.cubic);
             const float expectedRight = singleRight.process (right[n], ratioRight, span, c.windowSeconds, c.cubic);
-            ASSERT_EQ (std::memcmp (&both[0], &expectedLeft, sizeof (float)), 0) << "left, sample " << n;
-            ASSERT_EQ (std::memcmp (&both[1], &expectedRight, sizeof (float)), 0) << "right, sample " << n;
+            const float gotLeft = both[0], gotRight = both[1];
+            ASSERT_EQ (std::memcmp (&gotLeft, &expectedLeft, sizeof (float)), 0) << "left, sample " << n;
+            ASSERT_EQ (std::memcmp (&gotRight, &expectedRight, sizeof (float)), 0) << "right, sample " << n;
             ASSERT_EQ (stereo.getPhaseA (1), singleRight.getPhaseA()) << "sample " << n;
             ASSERT_EQ (stereo.getGainB (1), singleRight.getGainB()) << "sample " << n;
         }
