@@ -65,7 +65,8 @@ std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInst
 
 void deliverChanges (juce::AudioPluginInstance& plugin)
 {
-    juce::AudioBuffer<float> nothing (plugin.getTotalNumInputChannels(), 0);
+    // A block holds as many channels as the wider side of the layout.
+    juce::AudioBuffer<float> nothing (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 0);
     juce::MidiBuffer midi;
     plugin.processBlock (nothing, midi);
 }

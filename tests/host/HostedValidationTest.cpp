@@ -362,7 +362,9 @@ TEST_P (HostedValidation, StateLoadedAndSavedAgainIsTheSameBytes)
         const auto saved = stateOf (*source);
         loadState (*loaded, saved);
         const auto savedAgain = stateOf (*loaded);
-        EXPECT_EQ (savedAgain.toString().toStdString(), saved.toString().toStdString());
+        // As bytes, not as text: a state is binary, and its length field need not be UTF-8.
+        const auto bytesOf = [] (const juce::MemoryBlock& block) { return std::string (static_cast<const char*> (block.getData()), block.getSize()); };
+        EXPECT_EQ (bytesOf (savedAgain), bytesOf (saved));
         EXPECT_TRUE (savedAgain == saved) << saved.getSize() << " bytes saved, " << savedAgain.getSize()
                                           << " bytes after loading them";
 
