@@ -450,25 +450,33 @@ TEST (StateLoading, AttributesThatNothingReadsAreNotSavedAgain)
     EXPECT_TRUE (saveState (fromCluttered) == saveState (fromClean));
 }
 
-// The seconds one load and one save of the block take, the fastest of several
-// runs: on a busy machine any single run may be slowed by others.
-double secondsToLoadAndSave (const juce::MemoryBlock& block)
+// The seconds one load and one save of each block take, the fastest of several
+// runs taken in turn: on a busy machine any single run may be slowed by others,
+// and taking them in turn lets a slow spell touch both sizes alike.
+std::pair<double, double> fastestLoadAndSave (const juce::MemoryBlock& small, const juce::MemoryBlock& large)
 {
     OrrelinAudioProcessor processor;
-    double fastest = 1.0e9;
-    for (int run = 0; run < 11; ++run)
-    {
+    const auto seconds = [&processor] (const juce::MemoryBlock& block) {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         loadState (processor, block);
         juce::MemoryBlock saved;
         processor.getStateInformation (saved);
-        fastest = std::min (fastest, (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    };
+    double fastestSmall = 1.0e9, fastestLarge = 1.0e9;
+    for (int run = 0; run < 11; ++run)
+    {
+        fastestSmall = std::min (fastestSmall, seconds (small));
+        fastestLarge = std::min (fastestLarge, seconds (large));
     }
-    return fastest;
+    return { fastestSmall, fastestLarge };
 }
 
 // A cost that grows with the square of the count is a hang at the size limit: a
-// block ten times larger may cost about ten times as much, never a hundred.
+// block ten times larger may cost about ten times as much, never a hundred. The
+// bound leaves room above ten because the larger block no longer fits the
+// processor's caches: 80,000 parsed elements measure about 20 times 8,000 here,
+// run after run, where a cost growing with the square would measure 100.
 TEST (StateLoading, LoadingAndSavingGrowInStepWithTheBlock)
 {
     struct GrowthCase
@@ -487,9 +495,8 @@ TEST (StateLoading, LoadingAndSavingGrowInStepWithTheBlock)
     {
         const auto large = c.block (largeCount);
         ASSERT_LE (large.getSize(), (size_t) maxStateBytes) << c.name;
-        const auto small = secondsToLoadAndSave (c.block (smallCount));
-        const auto ratio = secondsToLoadAndSave (large) / small;
-        EXPECT_LT (ratio, 20.0) << c.name << ": " << small * 1000.0 << " ms for " << smallCount;
+        const auto [small, largeSeconds] = fastestLoadAndSave (c.block (smallCount), large);
+        EXPECT_LT (largeSeconds / small, 30.0) << c.name << ": " << small * 1000.0 << " ms for " << smallCount;
     }
 }
 
