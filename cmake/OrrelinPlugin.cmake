@@ -105,13 +105,18 @@ set_target_properties(juce_audio_plugin_client_LV2 PROPERTIES INTERFACE_SOURCES 
 # bundled copy, which JUCE puts on the path of every user of its plug-in formats,
 # is left out of its include path.
 file(GLOB ORRELIN_LV2_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/lv2/*.cpp")
+
+# Compiles `target` as the LV2 wrapper is compiled: the product's headers and
+# settings, with the system's LV2 headers in place of JUCE's copy.
+function(orrelin_compile_as_lv2_wrapper target)
+    target_include_directories(${target} PRIVATE
+        "$<FILTER:$<TARGET_PROPERTY:Orrelin,INCLUDE_DIRECTORIES>,EXCLUDE,/LV2_SDK>")
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Orrelin,COMPILE_DEFINITIONS>)
+    target_compile_features(${target} PRIVATE cxx_std_17)
+endfunction()
+
 add_library(orrelin_lv2_wrapper OBJECT ${ORRELIN_LV2_SOURCES})
-target_include_directories(orrelin_lv2_wrapper PRIVATE
-    "$<FILTER:$<TARGET_PROPERTY:Orrelin,INCLUDE_DIRECTORIES>,EXCLUDE,/LV2_SDK>")
-# JUCE's host-driven message loop for plug-ins needs its X11 declarations.
-target_compile_definitions(orrelin_lv2_wrapper PRIVATE $<TARGET_PROPERTY:Orrelin,COMPILE_DEFINITIONS>
-    JUCE_GUI_BASICS_INCLUDE_XHEADERS=1)
-target_compile_features(orrelin_lv2_wrapper PRIVATE cxx_std_17)
+orrelin_compile_as_lv2_wrapper(orrelin_lv2_wrapper)
 target_compile_options(orrelin_lv2_wrapper PRIVATE -Wall -Wextra)
 set_target_properties(orrelin_lv2_wrapper PROPERTIES
     POSITION_INDEPENDENT_CODE ON

@@ -12,18 +12,16 @@ inline const juce::String pluginUri { JucePlugin_LV2URI };
 inline const juce::String uiUri = pluginUri + ":UI";
 
 // The state as earlier builds saved it: the whole state block, parameters and all,
-// as base64 text; and a factory program by its index, which those builds' presets
-// held. Both still load, so that sessions and presets saved with them keep their
-// sound.
+// as base64 text. It still loads, so that sessions saved with them keep their sound.
 inline const juce::String legacyStateKey = pluginUri + ":StateString";
-inline const juce::String legacyProgramKey = pluginUri + ":Program";
+
+// A factory preset's state: its program's index. Its values are its ports' too,
+// for hosts that apply those.
+inline const juce::String programKey = pluginUri + ":Program";
 
 // The state as this build saves it: the state block holding only the parameters
 // whose ports do not hold their values, as base64 text.
 inline const juce::String sessionKey = pluginUri + ":Session";
-
-// A factory preset names its program; its values are its ports'.
-inline const juce::String programShownKey = pluginUri + ":ProgramShown";
 
 inline juce::String presetUri (int programIndex) { return pluginUri + ":preset" + juce::String (programIndex + 1); }
 

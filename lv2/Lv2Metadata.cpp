@@ -208,8 +208,7 @@ juce::String pluginTurtle (juce::AudioProcessor& processor)
          << "\t\tfoaf:mbox " << iri (juce::String ("mailto:") + JucePlugin_ManufacturerEmail) << " ;\n\t] ;\n"
          << "\tdoap:release [\n\t\ta doap:Version ;\n\t\tdoap:revision " << quoted (JucePlugin_VersionString)
          << " ;\n\t] ;\n"
-         << "\tlv2:requiredFeature urid:map ;\n"
-         << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options , bufs:boundedBlockLength ;\n"
+         << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , bufs:boundedBlockLength ;\n"
          << "\tlv2:extensionData state:interface ;\n"
          << "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"
          << "\tpg:mainInput plug:input_group ;\n"
@@ -234,8 +233,9 @@ juce::String uiTurtle()
     return text;
 }
 
-// Each program's values as port values; its state only names the program, so
-// that the editor's program menu shows it.
+// Each program's values as port values, for the host to show and save; its state
+// names the program, which the plug-in then chooses as it does for a host's
+// program change.
 juce::String presetsTurtle (juce::AudioProcessor& processor)
 {
     juce::String text (prefixes);
@@ -250,7 +250,7 @@ juce::String presetsTurtle (juce::AudioProcessor& processor)
         text << iri (presetUri (program)) << "\n\ta pset:Preset ;\n\tlv2:appliesTo " << iri (pluginUri) << " ;\n"
              << "\trdfs:label " << quoted (processor.getProgramName (program)) << " ;\n"
              << "\tlv2:port " << values.joinIntoString (" ,\n\t\t") << " ;\n"
-             << "\tstate:state [ " << iri (programShownKey) << " \"" << program << "\"^^xsd:int ] .\n\n";
+             << "\tstate:state [ " << iri (programKey) << " \"" << program << "\"^^xsd:int ] .\n\n";
     }
     return text;
 }

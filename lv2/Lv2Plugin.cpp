@@ -1,7 +1,11 @@
+// JUCE's message thread for plug-ins needs JUCE's X11 declarations.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "lv2/Lv2Plugin.h"
 
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+
 #include "lv2/Lv2Metadata.h"
-#include "processor/PresetHost.h"
 
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
@@ -43,7 +47,8 @@ std::unique_ptr<juce::AudioProcessor> createProcessor()
 
 namespace
 {
-LV2_URID mapUri (const LV2_URID_Map& map, const char* uri) { return map.map (map.handle, uri); }
+// 0, LV2's "no URID", for every URI when the host maps none.
+LV2_URID mapUri (const LV2_URID_Map* map, const char* uri) { return map != nullptr ? map->map (map->handle, uri) : 0; }
 
 // The ids of the parameters a state block names, or nothing when it is not a
 // block of ours.
@@ -59,9 +64,11 @@ std::optional<juce::StringArray> parametersNamedIn (const juce::MemoryBlock& blo
 }
 } // namespace
 
-std::optional<std::int64_t> blockLengthOption (const LV2_Feature* const* features, const LV2_URID_Map& map,
+std::optional<std::int64_t> blockLengthOption (const LV2_Feature* const* features, const LV2_URID_Map* map,
                                                const char* optionUri)
 {
+    if (map == nullptr)
+        return std::nullopt;
     const auto* option = static_cast<const LV2_Options_Option*> (featureData (features, LV2_OPTIONS__options));
     const auto key = mapUri (map, optionUri);
     const auto intType = mapUri (map, LV2_ATOM__Int), longType = mapUri (map, LV2_ATOM__Long);
@@ -78,7 +85,7 @@ std::optional<std::int64_t> blockLengthOption (const LV2_Feature* const* feature
     return std::nullopt;
 }
 
-Lv2Plugin::Urids::Urids (const LV2_URID_Map& map)
+Lv2Plugin::Urids::Urids (const LV2_URID_Map* map)
     : atomString (mapUri (map, LV2_ATOM__String)),
       atomInt (mapUri (map, LV2_ATOM__Int)),
       atomLong (mapUri (map, LV2_ATOM__Long)),
@@ -93,27 +100,29 @@ Lv2Plugin::Urids::Urids (const LV2_URID_Map& map)
       maxBlockLength (mapUri (map, LV2_BUF_SIZE__maxBlockLength)),
       nominalBlockLength (mapUri (map, LV2_BUF_SIZE__nominalBlockLength)),
       legacyState (mapUri (map, legacyStateKey.toRawUTF8())),
-      legacyProgram (mapUri (map, legacyProgramKey.toRawUTF8())),
-      session (mapUri (map, sessionKey.toRawUTF8())),
-      programShown (mapUri (map, programShownKey.toRawUTF8()))
+      program (mapUri (map, programKey.toRawUTF8())),
+      session (mapUri (map, sessionKey.toRawUTF8()))
 {
 }
 
 std::unique_ptr<Lv2Plugin> Lv2Plugin::create (double sampleRate, const LV2_Feature* const* features)
 {
-    const auto* map = static_cast<const LV2_URID_Map*> (featureData (features, LV2_URID__map));
-    if (map == nullptr || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
         return nullptr;
+    // Without a URID map the plug-in plays, but reads no MIDI, no time position and
+    // no options, and keeps no state: simple hosts offer only audio and control ports.
+    const auto* map = static_cast<const LV2_URID_Map*> (featureData (features, LV2_URID__map));
     // Without the options, or with a length that is no use, runs are split into
     // pieces of the default length.
-    auto maxBlock = blockLengthOption (features, *map, LV2_BUF_SIZE__maxBlockLength).value_or (defaultMaxBlock);
+    auto maxBlock = blockLengthOption (features, map, LV2_BUF_SIZE__maxBlockLength).value_or (defaultMaxBlock);
     if (maxBlock <= 0)
         maxBlock = defaultMaxBlock;
-    return std::unique_ptr<Lv2Plugin> (new Lv2Plugin (sampleRate, (int) std::min<std::int64_t> (maxBlock, largestMaxBlock), *map));
+    return std::unique_ptr<Lv2Plugin> (new Lv2Plugin (sampleRate, (int) std::min<std::int64_t> (maxBlock, largestMaxBlock), map));
 }
 
-Lv2Plugin::Lv2Plugin (double sampleRate, int maxBlockIn, const LV2_URID_Map& map)
-    : processor (createProcessor()),
+Lv2Plugin::Lv2Plugin (double sampleRate, int maxBlockIn, const LV2_URID_Map* map)
+    : messageThread (std::make_shared<juce::SharedResourcePointer<juce::MessageThread>>()),
+      processor (createProcessor()),
       parameterPorts (*processor),
       urids (map),
       maxBlock (maxBlockIn)
@@ -161,7 +170,7 @@ void Lv2Plugin::run (std::uint32_t frames) noexcept
 
 void Lv2Plugin::readEvents() noexcept
 {
-    if (eventPort == nullptr)
+    if (eventPort == nullptr || urids.midiEvent == 0)
         return;
     LV2_ATOM_SEQUENCE_FOREACH (eventPort, event)
     {
@@ -202,7 +211,7 @@ void Lv2Plugin::readPosition (const LV2_Atom_Object& object) noexcept
 void Lv2Plugin::gatherMidi (std::int64_t offset, int length, bool lastPiece) noexcept
 {
     midi.clear();
-    if (eventPort == nullptr)
+    if (eventPort == nullptr || urids.midiEvent == 0)
         return;
     int bytes = 0;
     LV2_ATOM_SEQUENCE_FOREACH (eventPort, event)
@@ -268,6 +277,8 @@ juce::MemoryBlock Lv2Plugin::sessionBlock()
 
 LV2_State_Status Lv2Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
+    if (urids.session == 0)
+        return LV2_STATE_ERR_NO_FEATURE;
     const auto text = sessionBlock().toBase64Encoding();
     return store (handle, urids.session, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, urids.atomString,
                   LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
@@ -326,17 +337,11 @@ void Lv2Plugin::restoreWholeState (const juce::MemoryBlock& block)
 
 LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
+    if (urids.session == 0)
+        return LV2_STATE_ERR_NO_FEATURE;
     if (const auto session = retrieveBlock (retrieve, handle, urids.session))
     {
         restoreSession (*session);
-        return LV2_STATE_SUCCESS;
-    }
-    if (const auto program = retrieveInt (retrieve, handle, urids.programShown))
-    {
-        if (auto* presets = dynamic_cast<PresetHost*> (processor.get()))
-            presets->showProgram (*program);
-        for (int i = 0; i < parameterPorts.size(); ++i)
-            parameterPorts.takeFromPort (i);
         return LV2_STATE_SUCCESS;
     }
     if (const auto legacy = retrieveBlock (retrieve, handle, urids.legacyState))
@@ -344,7 +349,10 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
         restoreWholeState (*legacy);
         return LV2_STATE_SUCCESS;
     }
-    if (const auto program = retrieveInt (retrieve, handle, urids.legacyProgram))
+    // A factory preset: the program chosen as the host's program change chooses it,
+    // its values standing until a port moves. Hosts that apply the preset's port
+    // values too set the same values.
+    if (const auto program = retrieveInt (retrieve, handle, urids.program))
     {
         processor->setCurrentProgram (*program);
         for (int i = 0; i < parameterPorts.size(); ++i)

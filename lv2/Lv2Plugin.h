@@ -4,7 +4,6 @@
 #include "processor/ParameterPorts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -31,7 +30,7 @@ public:
 class Lv2Plugin
 {
 public:
-    // Nothing when the host lacks what the plug-in cannot do without (a URID map).
+    // Nothing when the sample rate is no use.
     static std::unique_ptr<Lv2Plugin> create (double sampleRate, const LV2_Feature* const* features);
     ~Lv2Plugin();
 
@@ -50,13 +49,13 @@ public:
 private:
     struct Urids
     {
-        explicit Urids (const LV2_URID_Map& map);
+        explicit Urids (const LV2_URID_Map* map);
         LV2_URID atomString, atomInt, atomLong, atomFloat, atomDouble, atomObject, atomBlank;
         LV2_URID midiEvent, timePosition, timeSpeed, timeBeatsPerMinute, maxBlockLength, nominalBlockLength;
-        LV2_URID legacyState, legacyProgram, session, programShown;
+        LV2_URID legacyState, program, session;
     };
 
-    Lv2Plugin (double sampleRate, int maxBlock, const LV2_URID_Map& map);
+    Lv2Plugin (double sampleRate, int maxBlock, const LV2_URID_Map* map);
 
     void readEvents() noexcept;
     void readPosition (const LV2_Atom_Object& object) noexcept;
@@ -72,7 +71,7 @@ private:
     juce::MemoryBlock sessionBlock();
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::SharedResourcePointer<juce::MessageThread> messageThread;
+    std::shared_ptr<void> messageThread; // JUCE's message loop, while no editor's host drives it
     std::unique_ptr<juce::AudioProcessor> processor;
     ParameterPorts parameterPorts;
     Urids urids;
@@ -97,6 +96,6 @@ const void* featureData (const LV2_Feature* const* features, const char* uri);
 std::unique_ptr<juce::AudioProcessor> createProcessor();
 
 // Reads a block length option, which hosts give as an Int or a Long of 4 or 8 bytes.
-std::optional<std::int64_t> blockLengthOption (const LV2_Feature* const* features, const LV2_URID_Map& map,
+std::optional<std::int64_t> blockLengthOption (const LV2_Feature* const* features, const LV2_URID_Map* map,
                                                const char* optionUri);
 } // namespace orrelin::lv2

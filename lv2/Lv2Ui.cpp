@@ -1,5 +1,10 @@
+// JUCE's host-driven event loop for plug-ins needs JUCE's X11 declarations.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "lv2/Lv2Layout.h"
 #include "lv2/Lv2Plugin.h"
+
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,0 +1,437 @@
+// The LV2 plug-in driven as hosts drive it: through its descriptor, with ports,
+// runs, options and state, and without the features simple hosts lack.
+
+#include "lv2/Lv2Layout.h"
+#include "lv2/Lv2Plugin.h"
+#include "processor/OrrelinAudioProcessor.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" const LV2_Descriptor* lv2_descriptor (std::uint32_t index);
+
+namespace
+{
+using namespace orrelin::lv2;
+
+constexpr double sampleRate = 48000.0;
+
+// What a host gives the plug-in: a URID map and, optionally, options.
+class FakeHost
+{
+public:
+    LV2_URID map (const std::string& uri)
+    {
+        const auto [it, added] = urids.emplace (uri, (LV2_URID) urids.size() + 1);
+        return it->second;
+    }
+
+    const LV2_Feature* const* features (bool withMap = true)
+    {
+        featureList.clear();
+        if (withMap)
+            featureList.push_back (&mapFeature);
+        if (! options.empty())
+        {
+            terminatedOptions = options;
+            terminatedOptions.push_back ({});
+            optionsFeature.data = terminatedOptions.data();
+            featureList.push_back (&optionsFeature);
+        }
+        featureList.push_back (nullptr);
+        return featureList.data();
+    }
+
+    void addBlockLengthOption (const char* type, std::uint32_t size, std::int64_t value)
+    {
+        auto& stored = optionValues.emplace_back (value);
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), size, map (type), &stored });
+    }
+
+private:
+    std::map<std::string, LV2_URID> urids;
+    LV2_URID_Map mapData { this, [] (LV2_URID_Map_Handle self, const char* uri) {
+                              return static_cast<FakeHost*> (self)->map (uri);
+                          } };
+    LV2_Feature mapFeature { LV2_URID__map, &mapData };
+    std::vector<LV2_Options_Option> options, terminatedOptions;
+    std::list<std::int64_t> optionValues; // little-endian: the first four bytes read as an int32
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, nullptr };
+    std::vector<const LV2_Feature*> featureList;
+};
+
+// A state as a host keeps it: values by key.
+struct FakeStateStore
+{
+    struct Value
+    {
+        std::uint32_t type;
+        std::vector<char> bytes;
+    };
+    std::map<LV2_URID, Value> values;
+
+    static LV2_State_Status store (LV2_State_Handle handle, std::uint32_t key, const void* value, size_t size,
+                                   std::uint32_t type, std::uint32_t)
+    {
+        const auto* bytes = static_cast<const char*> (value);
+        static_cast<FakeStateStore*> (handle)->values[key] = { type, { bytes, bytes + size } };
+        return LV2_STATE_SUCCESS;
+    }
+
+    static const void* retrieve (LV2_State_Handle handle, std::uint32_t key, size_t* size, std::uint32_t* type,
+                                 std::uint32_t* flags)
+    {
+        const auto& values = static_cast<FakeStateStore*> (handle)->values;
+        const auto it = values.find (key);
+        if (it == values.end())
+            return nullptr;
+        *size = it->second.bytes.size();
+        *type = it->second.type;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return it->second.bytes.data();
+    }
+};
+
+std::vector<juce::RangedAudioParameter*> parametersOf (juce::AudioProcessor& processor)
+{
+    std::vector<juce::RangedAudioParameter*> ranged;
+    for (auto* p : processor.getParameters())
+        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p))
+            ranged.push_back (r);
+    return ranged;
+}
+
+// One instance with every port connected to buffers of its own; the control
+// ports start at the parameters' defaults, as a host sets them from the metadata.
+class HostedInstance
+{
+public:
+    explicit HostedInstance (FakeHost& host, bool withMap = true, bool connectPorts = true)
+        : descriptor (*lv2_descriptor (0)),
+          handle (descriptor.instantiate (&descriptor, sampleRate, "", host.features (withMap)))
+    {
+        auto& processor = plugin().getProcessor();
+        for (auto* parameter : parametersOf (processor))
+            controls.push_back (parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        if (connectPorts)
+            connectAll();
+    }
+
+    ~HostedInstance() { descriptor.cleanup (handle); }
+
+    void connectAll()
+    {
+        for (int channel = 0; channel < audioChannels; ++channel)
+        {
+            descriptor.connect_port (handle, audioInLeft + (std::uint32_t) channel, inputs[(size_t) channel].data());
+            descriptor.connect_port (handle, audioOutLeft + (std::uint32_t) channel, outputs[(size_t) channel].data());
+        }
+        for (size_t i = 0; i < controls.size(); ++i)
+            descriptor.connect_port (handle, firstParameter + (std::uint32_t) i, &controls[i]);
+    }
+
+    Lv2Plugin& plugin() { return *static_cast<Lv2Plugin*> (handle); }
+    juce::AudioProcessor& processor() { return plugin().getProcessor(); }
+
+    float& control (const juce::String& id) { return controls[(size_t) plugin().getParameterPorts().indexOf (id)]; }
+    float value (const juce::String& id)
+    {
+        return orrelin::ParameterPorts::plainValueOf (
+            plugin().getParameterPorts().parameter (plugin().getParameterPorts().indexOf (id)));
+    }
+    void setAsTheEditorDoes (const juce::String& id, float plain)
+    {
+        auto& parameter = plugin().getParameterPorts().parameter (plugin().getParameterPorts().indexOf (id));
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+    }
+
+    // A run of `frames` of a tone on both inputs, its output kept.
+    std::vector<float> run (int frames, int startFrame = 0)
+    {
+        for (int i = 0; i < frames; ++i)
+            for (auto& input : inputs)
+                input[(size_t) i] = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0
+                                                              * (startFrame + i) / sampleRate);
+        descriptor.run (handle, (std::uint32_t) frames);
+        std::vector<float> out;
+        for (auto& output : outputs)
+            out.insert (out.end(), output.begin(), output.begin() + frames);
+        return out;
+    }
+
+    FakeStateStore save()
+    {
+        FakeStateStore store;
+        const auto* state = static_cast<const LV2_State_Interface*> (descriptor.extension_data (LV2_STATE__interface));
+        EXPECT_EQ (state->save (handle, FakeStateStore::store, &store, 0, nullptr), LV2_STATE_SUCCESS);
+        return store;
+    }
+
+    LV2_State_Status restore (FakeStateStore& store)
+    {
+        const auto* state = static_cast<const LV2_State_Interface*> (descriptor.extension_data (LV2_STATE__interface));
+        return state->restore (handle, FakeStateStore::retrieve, &store, 0, nullptr);
+    }
+
+    static constexpr int longestRun = 10000;
+    std::array<std::vector<float>, audioChannels> inputs { std::vector<float> (longestRun),
+                                                           std::vector<float> (longestRun) };
+    std::array<std::vector<float>, audioChannels> outputs { std::vector<float> (longestRun),
+                                                            std::vector<float> (longestRun) };
+    std::vector<float> controls;
+
+private:
+    const LV2_Descriptor& descriptor;
+    LV2_Handle handle;
+};
+
+std::string text (const juce::String& s) { return s.toStdString(); }
+
+// The base64 text a state holds under `key`, decoded.
+juce::MemoryBlock blockUnder (FakeStateStore& store, FakeHost& host, const juce::String& key)
+{
+    const auto& value = store.values.at (host.map (text (key)));
+    juce::MemoryBlock block;
+    block.fromBase64Encoding (juce::String::fromUTF8 (value.bytes.data()));
+    return block;
+}
+
+void putString (FakeStateStore& store, FakeHost& host, const juce::String& key, const juce::String& value)
+{
+    const auto* bytes = value.toRawUTF8();
+    store.values[host.map (text (key))] = { host.map (LV2_ATOM__String), { bytes, bytes + value.getNumBytesAsUTF8() + 1 } };
+}
+
+void putInt (FakeStateStore& store, FakeHost& host, const juce::String& key, std::int32_t value)
+{
+    const auto* bytes = reinterpret_cast<const char*> (&value);
+    store.values[host.map (text (key))] = { host.map (LV2_ATOM__Int), { bytes, bytes + sizeof (value) } };
+}
+
+// Every parameter's plain value of a factory program.
+std::map<std::string, float> programValues (int program)
+{
+    orrelin::OrrelinAudioProcessor processor;
+    processor.setCurrentProgram (program);
+    std::map<std::string, float> values;
+    for (auto* parameter : parametersOf (processor))
+        values[text (parameter->paramID)] = orrelin::ParameterPorts::plainValueOf (*parameter);
+    return values;
+}
+
+void expectProgramValues (HostedInstance& instance, int program, const std::string& except = {})
+{
+    for (const auto& [id, expected] : programValues (program))
+    {
+        if (id != except)
+        {
+            EXPECT_FLOAT_EQ (instance.value (id), expected) << id << " of program " << program + 1;
+        }
+    }
+}
+
+TEST (Lv2Ports, AHostsPortAppliesWhenItMovesAndThePluginsOwnChangeStandsUntilThen)
+{
+    FakeHost host;
+    HostedInstance instance (host);
+    instance.control ("drive") = 40.0f;
+    instance.control ("sat_flavor") = 1.6f; // a choice: the nearest index
+    instance.control ("feedback") = 1000.0f; // beyond the range: held to it
+    instance.control ("dry_wet") = std::nanf ("");
+    instance.run (64);
+    EXPECT_FLOAT_EQ (instance.value ("drive"), 40.0f);
+    EXPECT_FLOAT_EQ (instance.value ("sat_flavor"), 2.0f);
+    EXPECT_FLOAT_EQ (instance.value ("feedback"), 120.0f);
+    EXPECT_FLOAT_EQ (instance.value ("dry_wet"), 50.0f) << "a NaN port changes nothing";
+
+    // The editor moves drive: the unmoved port does not undo it, and the plug-in
+    // has a value to report to the host.
+    instance.setAsTheEditorDoes ("drive", 70.0f);
+    instance.run (64);
+    EXPECT_FLOAT_EQ (instance.value ("drive"), 70.0f);
+    const auto driveIndex = instance.plugin().getParameterPorts().indexOf ("drive");
+    EXPECT_FLOAT_EQ (instance.plugin().getParameterPorts().valueChangedByPlugin (driveIndex), 70.0f);
+
+    // The host takes the report, or moves the port itself: the port applies.
+    instance.control ("drive") = 41.0f;
+    instance.run (64);
+    EXPECT_FLOAT_EQ (instance.value ("drive"), 41.0f);
+    EXPECT_TRUE (std::isnan (instance.plugin().getParameterPorts().valueChangedByPlugin (driveIndex)));
+}
+
+TEST (Lv2State, ASessionKeepsOnlyWhatThePortsDoNotHoldAndReloadsWithItsSound)
+{
+    FakeHost host;
+    HostedInstance original (host);
+    original.control ("pitch_ratio") = 1.5f;
+    original.run (64);
+    original.setAsTheEditorDoes ("drive", 70.0f); // the host has not taken it yet
+    auto saved = original.save();
+
+    const auto block = blockUnder (saved, host, sessionKey);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 1) << xml->toString();
+    EXPECT_NE (xml->getChildByAttribute ("id", "drive"), nullptr);
+
+    // The host sets the ports it saved, then restores the state, as Ardour does.
+    HostedInstance reloaded (host);
+    reloaded.control ("pitch_ratio") = 1.5f;
+    ASSERT_EQ (reloaded.restore (saved), LV2_STATE_SUCCESS);
+    reloaded.run (64);
+    EXPECT_FLOAT_EQ (reloaded.value ("drive"), 70.0f);
+    EXPECT_FLOAT_EQ (reloaded.value ("pitch_ratio"), 1.5f);
+    for (int i = 0; i < original.plugin().getParameterPorts().size(); ++i)
+    {
+        const auto id = original.plugin().getParameterPorts().parameter (i).paramID;
+        EXPECT_FLOAT_EQ (reloaded.value (id), original.value (id)) << id;
+    }
+}
+
+// States saved before the parameters were ports hold every value, and the hosts
+// that saved them held none; a factory preset names its program. Their sound must
+// survive the host's untouched ports, and a port the host moves later still applies.
+TEST (Lv2State, StatesOfEarlierBuildsLoadWithTheirSound)
+{
+    FakeHost host;
+    constexpr int program = 4;
+    orrelin::OrrelinAudioProcessor earlier;
+    earlier.setCurrentProgram (program);
+    juce::MemoryBlock earlierState;
+    earlier.getStateInformation (earlierState);
+
+    struct LegacyCase
+    {
+        const char* name;
+        std::function<void (FakeStateStore&)> fill;
+    };
+    const LegacyCase cases[] {
+        { "a session's whole state", [&] (FakeStateStore& s) { putString (s, host, legacyStateKey, earlierState.toBase64Encoding()); } },
+        { "a factory preset by its index", [&] (FakeStateStore& s) { putInt (s, host, programKey, program); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeStateStore store;
+        c.fill (store);
+        HostedInstance instance (host);
+        ASSERT_EQ (instance.restore (store), LV2_STATE_SUCCESS);
+        instance.run (64);
+        expectProgramValues (instance, program);
+        EXPECT_EQ (instance.processor().getCurrentProgram(), program);
+
+        instance.control ("dry_wet") = 12.0f;
+        instance.run (64);
+        EXPECT_FLOAT_EQ (instance.value ("dry_wet"), 12.0f);
+        expectProgramValues (instance, program, "dry_wet");
+    }
+}
+
+TEST (Lv2State, AStateWithNothingOfOursIsRefusedAndChangesNothing)
+{
+    FakeHost host;
+    HostedInstance instance (host);
+    instance.control ("drive") = 33.0f;
+    instance.run (64);
+    FakeStateStore empty, garbage;
+    putString (garbage, host, sessionKey, "bm90IGEgc3RhdGU=");
+    EXPECT_EQ (instance.restore (empty), LV2_STATE_ERR_NO_PROPERTY);
+    instance.restore (garbage);
+    instance.run (64);
+    EXPECT_FLOAT_EQ (instance.value ("drive"), 33.0f);
+}
+
+// Hosts give the longest run as an Int or a Long of four or eight bytes, or not
+// at all; whatever they give, a long run sounds as the same audio in short ones.
+TEST (Lv2Options, AnyBlockLengthOptionOrNoneGivesTheSameSound)
+{
+    FakeHost reference;
+    reference.addBlockLengthOption (LV2_ATOM__Int, 4, 256);
+    HostedInstance inShortRuns (reference);
+    std::vector<float> left, right;
+    constexpr int shortRun = 250;
+    for (int start = 0; start < HostedInstance::longestRun; start += shortRun)
+    {
+        const auto piece = inShortRuns.run (shortRun, start);
+        left.insert (left.end(), piece.begin(), piece.begin() + shortRun);
+        right.insert (right.end(), piece.begin() + shortRun, piece.end());
+    }
+    auto expected = left;
+    expected.insert (expected.end(), right.begin(), right.end());
+
+    struct OptionCase
+    {
+        const char* name;
+        const char* type;
+        std::uint32_t size;
+        std::int64_t value;
+    };
+    const OptionCase cases[] {
+        { "no option", nullptr, 0, 0 },
+        { "Int of 4 bytes", LV2_ATOM__Int, 4, 10000 },
+        { "Int of 8 bytes", LV2_ATOM__Int, 8, 10000 },
+        { "Long of 8 bytes", LV2_ATOM__Long, 8, 10000 },
+        { "Long of 4 bytes", LV2_ATOM__Long, 4, 10000 },
+        { "a length shorter than the run", LV2_ATOM__Int, 4, 1024 },
+        { "zero", LV2_ATOM__Int, 4, 0 },
+        { "a negative length", LV2_ATOM__Long, 8, -5 },
+        { "a length beyond reason", LV2_ATOM__Long, 8, std::int64_t (1) << 40 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeHost host;
+        if (c.type != nullptr)
+            host.addBlockLengthOption (c.type, c.size, c.value);
+        HostedInstance instance (host);
+        EXPECT_EQ (instance.run (HostedInstance::longestRun), expected);
+    }
+}
+
+// Simple hosts map no URIs and connect only what they know; nothing a host leaves
+// out may crash the plug-in.
+TEST (Lv2Ports, UnconnectedPortsAndAMissingUridMapAreSafe)
+{
+    FakeHost host;
+    {
+        HostedInstance nothingConnected (host, true, false);
+        nothingConnected.run (512);
+    }
+    {
+        HostedInstance withoutMap (host, false);
+        withoutMap.control ("pitch_ratio") = 2.0f;
+        const auto out = withoutMap.run (512);
+        EXPECT_FLOAT_EQ (withoutMap.value ("pitch_ratio"), 2.0f);
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float s) { return std::isfinite (s); }));
+    }
+    {
+        HostedInstance outputsOnly (host, true, false);
+        const auto* descriptor = lv2_descriptor (0);
+        for (int channel = 0; channel < audioChannels; ++channel)
+            descriptor->connect_port (&outputsOnly.plugin(), audioOutLeft + (std::uint32_t) channel,
+                                      outputsOnly.outputs[(size_t) channel].data());
+        descriptor->connect_port (&outputsOnly.plugin(), 5000, outputsOnly.outputs[0].data()); // no such port
+        std::fill (outputsOnly.outputs[0].begin(), outputsOnly.outputs[0].end(), 1.0f);
+        descriptor->run (&outputsOnly.plugin(), 512);
+        EXPECT_TRUE (std::all_of (outputsOnly.outputs[0].begin(), outputsOnly.outputs[0].begin() + 512,
+                                  [] (float s) { return std::abs (s) < 1.0e-6f; }))
+            << "unconnected inputs play as silence";
+    }
+}
+} // namespace
