@@ -115,7 +115,6 @@ juce::String audioPort (bool input, int channel, std::uint32_t index)
          << "\t\tlv2:index " << (int) index << " ;\n"
          << "\t\tlv2:symbol \"audio_" << direction << "_" << channel + 1 << "\" ;\n"
          << "\t\tlv2:name \"Audio " << (input ? "In" : "Out") << " " << channel + 1 << "\" ;\n"
-         << "\t\tlv2:portProperty lv2:connectionOptional ;\n"
          << "\t\tpg:group plug:" << direction << "put_group ;\n"
          << "\t\tlv2:designation pg:" << (channel == 0 ? "left" : "right") << " ;\n"
          << "\t]";
@@ -197,7 +196,7 @@ juce::String pluginTurtle (juce::AudioProcessor& processor)
          << "plug:output_group\n\ta pg:StereoGroup , pg:OutputGroup ;\n\tlv2:symbol \"output\" ;\n"
             "\trdfs:label \"Output\" .\n\n";
     text << iri (pluginUri) << "\n"
-         << "\ta lv2:Plugin , lv2:PitchPlugin ;\n"
+         << "\ta lv2:Plugin , lv2:PitchPlugin , doap:Project ;\n"
          << "\tui:ui " << iri (uiUri) << " ;\n"
          << "\tdoap:name " << quoted (JucePlugin_Name) << " ;\n"
          << "\tdoap:description " << quoted (JucePlugin_Desc) << " ;\n"
@@ -239,6 +238,8 @@ juce::String uiTurtle()
 juce::String presetsTurtle (juce::AudioProcessor& processor)
 {
     juce::String text (prefixes);
+    text << iri (programKey) << "\n\ta rdf:Property ;\n\trdfs:label \"factory program\" ;\n"
+         << "\trdfs:comment \"The index of the factory program a preset chooses.\" .\n\n";
     const auto parameters = portParameters (processor);
     for (int program = 0; program < processor.getNumPrograms(); ++program)
     {

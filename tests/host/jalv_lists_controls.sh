@@ -30,7 +30,7 @@ failures=0
 ids=$("$renderer" --list-params | awk 'NR > 1 { print $1 }')
 [ "$(printf '%s\n' "$ids" | wc -l)" -eq 43 ] || { echo "the renderer lists no 43 parameters"; failures=1; }
 for id in $ids; do
-    if ! grep -Eq "^(> )?[A-Za-z0-9_]*_${id} = " "$work/jalv.log"; then
+    if ! grep -Eq "^(> )?${id} = " "$work/jalv.log"; then
         echo "jalv lists no control for $id"
         failures=1
     fi

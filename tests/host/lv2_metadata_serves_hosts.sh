@@ -43,13 +43,14 @@ lv2="http://lv2plug.in/ns/lv2core#"
 units="http://lv2plug.in/ns/extensions/units#"
 rdfs="http://www.w3.org/2000/01/rdf-schema#"
 
-# Each port's properties by its symbol, one "symbol predicate object" line each.
-awk -v lv2="$lv2" '
+# Each port's properties by its symbol, one "symbol predicate object" line each
+# (from dsp.ttl alone: blank node names are each file's own).
+sordi -o ntriples "file://$bundle/dsp.ttl" 2>/dev/null | awk -v lv2="$lv2" '
     { subject = $1; predicate = $2; object = $3; for (i = 4; i < NF; ++i) object = object " " $i }
     subject ~ /^_:/ { about[subject] = about[subject] "\n" predicate " " object }
     subject ~ /^_:/ && predicate == "<" lv2 "symbol>" { symbolOf[subject] = object }
     END { for (s in symbolOf) { n = split(about[s], lines, "\n"); for (i = 2; i <= n; ++i) print symbolOf[s], lines[i] } }
-' "$work/triples.nt" | tr -d '"' >"$work/ports.txt"
+' | tr -d '"' >"$work/ports.txt"
 portSays() { grep -qF "$1 <$2> $3" "$work/ports.txt"; }
 portValue() { awk -v s="$1" -v p="<$2>" '$1 == s && $2 == p { print $3; exit }' "$work/ports.txt"; }
 
