@@ -215,6 +215,36 @@ TEST (Lv2Options, AnyBlockLengthOptionOrNoneGivesTheSameSound)
     }
 }
 
+// The harmony's keyboard reaches the engine at the frame each note carries, also
+// when a run longer than the plug-in takes at once is split.
+TEST (Lv2Events, NotesPlayAtTheirFramesInRunsOfAnyLength)
+{
+    constexpr int noteFrame = 6000;
+    const auto render = [] (FakeHost& host, int runLength, bool withNote) {
+        HostedInstance instance (host);
+        MidiSequence events (host);
+        instance.connectEvents (&events.sequence());
+        instance.control ("harmony_mode") = 2.0f; // MIDI
+        instance.control ("dry_wet") = 100.0f;
+        std::vector<float> left;
+        for (int start = 0; start < HostedInstance::longestRun; start += runLength)
+        {
+            events.clear();
+            if (withNote && noteFrame >= start && noteFrame < start + runLength)
+                events.add (noteFrame - start, { 0x90, 69, 100 });
+            const auto out = instance.run (runLength, start);
+            left.insert (left.end(), out.begin(), out.begin() + runLength);
+        }
+        return left;
+    };
+    FakeHost shortRuns, oneRun;
+    shortRuns.addBlockLengthOption (LV2_ATOM__Int, 4, 500);
+    const auto played = render (shortRuns, 500, true);
+    EXPECT_NE (played, render (shortRuns, 500, false)) << "the note changed nothing";
+    EXPECT_EQ (render (oneRun, HostedInstance::longestRun, true), played)
+        << "one run of " << HostedInstance::longestRun << " frames, split by the plug-in, plays the note elsewhere";
+}
+
 // Simple hosts map no URIs and connect only what they know; nothing a host leaves
 // out may crash the plug-in.
 TEST (Lv2Ports, UnconnectedPortsAndAMissingUridMapAreSafe)

@@ -7,7 +7,9 @@
 #include "lv2/Lv2Plugin.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <string>
@@ -115,6 +118,45 @@ inline std::vector<juce::RangedAudioParameter*> parametersOf (juce::AudioProcess
 
 // One instance with every port connected to buffers of its own; the control
 // ports start at the parameters' defaults, as a host sets them from the metadata.
+// An atom sequence of MIDI events, as a host fills the events port for one run.
+class MidiSequence
+{
+public:
+    explicit MidiSequence (FakeHost& host)
+        : midiEvent (host.map (LV2_MIDI__MidiEvent)),
+          frameTime (host.map (LV2_ATOM__frameTime)),
+          sequenceType (host.map (LV2_ATOM__Sequence))
+    {
+        clear();
+    }
+
+    void clear()
+    {
+        std::fill (storage.begin(), storage.end(), 0);
+        auto& s = sequence();
+        s.atom.type = sequenceType;
+        s.atom.size = sizeof (LV2_Atom_Sequence_Body);
+        s.body.unit = frameTime;
+    }
+
+    void add (std::int64_t frame, std::initializer_list<std::uint8_t> bytes)
+    {
+        auto& s = sequence();
+        auto* event = reinterpret_cast<LV2_Atom_Event*> (reinterpret_cast<char*> (&s.body) + s.atom.size);
+        event->time.frames = frame;
+        event->body.type = midiEvent;
+        event->body.size = (std::uint32_t) bytes.size();
+        std::copy (bytes.begin(), bytes.end(), reinterpret_cast<std::uint8_t*> (event + 1));
+        s.atom.size += (std::uint32_t) lv2_atom_pad_size (sizeof (LV2_Atom_Event) + bytes.size());
+    }
+
+    LV2_Atom_Sequence& sequence() { return *reinterpret_cast<LV2_Atom_Sequence*> (storage.data()); }
+
+private:
+    LV2_URID midiEvent, frameTime, sequenceType;
+    alignas (8) std::array<std::uint8_t, 4096> storage {};
+};
+
 class HostedInstance
 {
 public:
@@ -130,6 +172,9 @@ public:
     }
 
     ~HostedInstance() { descriptor.cleanup (handle); }
+
+    // An event sequence on the events port; empty until notes are added.
+    void connectEvents (const LV2_Atom_Sequence* sequence) { descriptor.connect_port (handle, events, (void*) sequence); }
 
     void connectAll()
     {

@@ -119,4 +119,32 @@ TEST (Lv2Ui, TheEditorsChangesReachTheHostAsPortWritesAndTheHostsAreNotEchoed)
     EXPECT_TRUE (std::any_of (uiHost.writes.begin(), uiHost.writes.end(),
                               [&] (const auto& w) { return w.first == portOf (instance, "pitch_ratio") && w.second == 2.0f; }));
 }
+// A session of an earlier build restores values the host's ports never held:
+// opening the editor hands them to the host, which then shows and saves them.
+TEST (Lv2Ui, OpeningTheEditorGivesTheHostTheValuesOfARestoredEarlierState)
+{
+    FakeHost host;
+    HostedInstance instance (host);
+    instance.run (64);
+    juce::MemoryBlock earlierState;
+    {
+        HostedInstance earlier (host);
+        earlier.processor().setCurrentProgram (3);
+        earlier.processor().getStateInformation (earlierState);
+    }
+    FakeStateStore store;
+    const auto text = earlierState.toBase64Encoding();
+    store.values[host.map (legacyStateKey.toStdString())] = { host.map (LV2_ATOM__String),
+                                                              { text.toRawUTF8(), text.toRawUTF8() + text.length() + 1 } };
+    ASSERT_EQ (instance.restore (store), LV2_STATE_SUCCESS);
+    instance.run (64);
+
+    UiHost uiHost;
+    HostedUi ui (instance, uiHost);
+    ASSERT_TRUE (ui.opened());
+    ui.runIdle();
+    EXPECT_TRUE (std::any_of (uiHost.writes.begin(), uiHost.writes.end(),
+                              [&] (const auto& w) { return w.first == portOf (instance, "pitch_ratio") && w.second == 0.5f; }))
+        << "program 4's octave down never reached the host";
+}
 } // namespace
