@@ -394,7 +394,7 @@ const void* extensionData (const char* uri)
 }
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (std::uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (std::uint32_t index)
 {
     static const std::string uri = orrelin::lv2::pluginUri.toStdString();
     static const LV2_Descriptor descriptor {

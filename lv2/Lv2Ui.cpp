@@ -217,7 +217,7 @@ LV2UI_Handle instantiateUi (const LV2UI_Descriptor*, const char*, const char*, L
 } // namespace
 } // namespace orrelin::lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (std::uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (std::uint32_t index)
 {
     static const std::string uri = orrelin::lv2::uiUri.toStdString();
     static const LV2UI_Descriptor descriptor {
