@@ -88,7 +88,6 @@ std::optional<std::int64_t> blockLengthOption (const LV2_Feature* const* feature
 Lv2Plugin::Urids::Urids (const LV2_URID_Map* map)
     : atomString (mapUri (map, LV2_ATOM__String)),
       atomInt (mapUri (map, LV2_ATOM__Int)),
-      atomLong (mapUri (map, LV2_ATOM__Long)),
       atomFloat (mapUri (map, LV2_ATOM__Float)),
       atomDouble (mapUri (map, LV2_ATOM__Double)),
       atomObject (mapUri (map, LV2_ATOM__Object)),
@@ -97,8 +96,6 @@ Lv2Plugin::Urids::Urids (const LV2_URID_Map* map)
       timePosition (mapUri (map, LV2_TIME__Position)),
       timeSpeed (mapUri (map, LV2_TIME__speed)),
       timeBeatsPerMinute (mapUri (map, LV2_TIME__beatsPerMinute)),
-      maxBlockLength (mapUri (map, LV2_BUF_SIZE__maxBlockLength)),
-      nominalBlockLength (mapUri (map, LV2_BUF_SIZE__nominalBlockLength)),
       legacyState (mapUri (map, legacyStateKey.toRawUTF8())),
       program (mapUri (map, programKey.toRawUTF8())),
       session (mapUri (map, sessionKey.toRawUTF8()))

@@ -50,8 +50,8 @@ private:
     struct Urids
     {
         explicit Urids (const LV2_URID_Map* map);
-        LV2_URID atomString, atomInt, atomLong, atomFloat, atomDouble, atomObject, atomBlank;
-        LV2_URID midiEvent, timePosition, timeSpeed, timeBeatsPerMinute, maxBlockLength, nominalBlockLength;
+        LV2_URID atomString, atomInt, atomFloat, atomDouble, atomObject, atomBlank;
+        LV2_URID midiEvent, timePosition, timeSpeed, timeBeatsPerMinute;
         LV2_URID legacyState, program, session;
     };
 
