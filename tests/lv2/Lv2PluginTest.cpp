@@ -4,6 +4,9 @@
 #include "lv2/Lv2TestHost.h"
 #include "processor/OrrelinAudioProcessor.h"
 
+#include <lv2/atom/forge.h>
+#include <lv2/time/time.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -243,6 +246,39 @@ TEST (Lv2Events, NotesPlayAtTheirFramesInRunsOfAnyLength)
     EXPECT_NE (played, render (shortRuns, 500, false)) << "the note changed nothing";
     EXPECT_EQ (render (oneRun, HostedInstance::longestRun, true), played)
         << "one run of " << HostedInstance::longestRun << " frames, split by the plug-in, plays the note elsewhere";
+}
+
+// Hosts send the tempo when it changes, not every run: the last one holds.
+TEST (Lv2Events, TheHostsTempoHoldsUntilItChanges)
+{
+    FakeHost host;
+    HostedInstance instance (host);
+    alignas (8) std::array<std::uint8_t, 1024> buffer {};
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (&host.uridMap()));
+    lv2_atom_forge_set_buffer (&forge, buffer.data(), buffer.size());
+    LV2_Atom_Forge_Frame sequenceFrame, objectFrame;
+    lv2_atom_forge_sequence_head (&forge, &sequenceFrame, host.map (LV2_ATOM__frameTime));
+    lv2_atom_forge_frame_time (&forge, 0);
+    lv2_atom_forge_object (&forge, &objectFrame, 0, host.map (LV2_TIME__Position));
+    lv2_atom_forge_key (&forge, host.map (LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_float (&forge, 97.0f);
+    lv2_atom_forge_key (&forge, host.map (LV2_TIME__speed));
+    lv2_atom_forge_float (&forge, 1.0f);
+    lv2_atom_forge_pop (&forge, &objectFrame);
+    lv2_atom_forge_pop (&forge, &sequenceFrame);
+
+    auto& processor = dynamic_cast<orrelin::OrrelinAudioProcessor&> (instance.processor());
+    instance.run (64);
+    EXPECT_FALSE (processor.isHostTempoKnown());
+    instance.connectEvents (reinterpret_cast<const LV2_Atom_Sequence*> (buffer.data()));
+    instance.run (64);
+    EXPECT_DOUBLE_EQ (processor.getTempoInUse(), 97.0);
+    MidiSequence nothing (host);
+    instance.connectEvents (&nothing.sequence());
+    instance.run (64);
+    EXPECT_TRUE (processor.isHostTempoKnown());
+    EXPECT_DOUBLE_EQ (processor.getTempoInUse(), 97.0);
 }
 
 // Simple hosts map no URIs and connect only what they know; nothing a host leaves

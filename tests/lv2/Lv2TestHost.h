@@ -57,6 +57,8 @@ public:
         return featureList.data();
     }
 
+    const LV2_URID_Map& uridMap() const { return mapData; }
+
     void addBlockLengthOption (const char* type, std::uint32_t size, std::int64_t value)
     {
         auto& stored = optionValues.emplace_back (value);
