@@ -98,7 +98,15 @@ endfunction()
 # plug-in tolerant of what real hosts pass. The build's metadata step (JUCE's
 # juce_lv2_helper) asks the library itself to write the bundle's Turtle.
 get_target_property(ORRELIN_LV2_CLIENT_SOURCES juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
-list(FILTER ORRELIN_LV2_CLIENT_SOURCES EXCLUDE REGEX "/juce_audio_plugin_client_LV2\\.cpp$")
+set(ORRELIN_LV2_UNIT_REGEX "/juce_audio_plugin_client_LV2\\.cpp$")
+list(FILTER ORRELIN_LV2_CLIENT_SOURCES INCLUDE REGEX "${ORRELIN_LV2_UNIT_REGEX}")
+if(NOT ORRELIN_LV2_CLIENT_SOURCES)
+    # Both wrappers would define the plug-in's entry points.
+    message(FATAL_ERROR "JUCE's juce_audio_plugin_client_LV2 target no longer compiles juce_audio_plugin_client_LV2.cpp: "
+                        "find how this JUCE builds its LV2 wrapper and take it out of Orrelin_LV2 (cmake/README.md).")
+endif()
+get_target_property(ORRELIN_LV2_CLIENT_SOURCES juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
+list(FILTER ORRELIN_LV2_CLIENT_SOURCES EXCLUDE REGEX "${ORRELIN_LV2_UNIT_REGEX}")
 set_target_properties(juce_audio_plugin_client_LV2 PROPERTIES INTERFACE_SOURCES "${ORRELIN_LV2_CLIENT_SOURCES}")
 
 # The wrapper compiles against the LV2 headers of the system's lv2-dev, so JUCE's
