@@ -18,9 +18,8 @@ option(ORRELIN_JUCE_MENDS "Mend JUCE ${ORRELIN_JUCE_MENDED_VERSION}'s plug-in wr
 # The mends, by the file of JUCE's modules that each one changes. The edits of
 # each are added with _orrelin_add_edit below.
 set(ORRELIN_VST3_COMMON_MENDS vst3_mapping_by_reference)
-set(ORRELIN_LV2_CLIENT_MENDS lv2_buffer_keeps_its_allocation lv2_tells_host_every_value lv2_units_from_labels)
 set(ORRELIN_JACK_DEVICE_MENDS jack_midi_input jack_shutdown_seen_across_threads)
-set(ORRELIN_JUCE_MENDS_LIST ${ORRELIN_VST3_COMMON_MENDS} ${ORRELIN_LV2_CLIENT_MENDS} ${ORRELIN_JACK_DEVICE_MENDS})
+set(ORRELIN_JUCE_MENDS_LIST ${ORRELIN_VST3_COMMON_MENDS} ${ORRELIN_JACK_DEVICE_MENDS})
 
 # Stops the configuration, naming the `mends` (one or a list) and the file they
 # could not be made in.
@@ -118,113 +117,6 @@ endfunction()
 _orrelin_add_edit(vst3_mapping_by_reference
     "const auto mapping = map[busIndex];"
     "const auto& mapping = map[busIndex];")
-
-# The LV2 wrapper reallocates its audio buffer whenever a block is longer than
-# the one before, which hosts that split blocks at automation points do all the
-# time. The buffer is allocated for the largest block when the plug-in is
-# prepared; resizing it without keeping its contents then never allocates, and
-# the wrapper overwrites every input channel right after.
-_orrelin_add_edit(lv2_buffer_keeps_its_allocation
-    "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);"
-    "audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);")
-
-# The LV2 wrapper tells its host a parameter's value only when it changes after
-# the plug-in was loaded, so hosts show 0 for every parameter until it is moved.
-# The mended wrapper sends every value on the first run, after a state or
-# preset is restored, after a program change the plug-in reports, and whenever
-# the host asks with patch:Get. Its edits depend on each other: they go together.
-
-# A way to queue every parameter's value for the next run. The cache is
-# atomic, so any thread may call it, the audio thread included.
-_orrelin_add_edit(lv2_tells_host_every_value [=[
-    template <typename Callback>
-    void forEachChangedParameter (Callback&& callback)]=] [=[
-    void markAllForSending() noexcept
-    {
-        for (size_t index = 0; index < stateCache.size(); ++index)
-            if (auto* param = legacyParameters.getParamForIndex ((int) index))
-                stateCache.setValueAndBits (index, param->getValue(), newClientValue);
-    }
-
-    template <typename Callback>
-    void forEachChangedParameter (Callback&& callback)]=])
-
-# The first run after instantiation tells the host every value.
-_orrelin_add_edit(lv2_tells_host_every_value [=[
-        prepare (sampleRate, (int) maxBlockSize);
-    }]=] [=[
-        prepare (sampleRate, (int) maxBlockSize);
-        parameters.markAllForSending();
-    }]=])
-
-# patch:Get, with or without a property, is answered with every value.
-_orrelin_add_edit(lv2_tells_host_every_value [=[
-            patchSetHelper.processPatchSet (event, Callback { *this });
-]=] [=[
-            patchSetHelper.processPatchSet (event, Callback { *this });
-
-            if (isPatchGet (event))
-                parameters.markAllForSending();
-]=])
-_orrelin_add_edit(lv2_tells_host_every_value [=[
-    LV2_URID map (StringRef uri) const { return mapFeature.map (mapFeature.handle, uri); }]=] [=[
-    bool isPatchGet (const LV2_Atom_Event* event) const noexcept
-    {
-        const auto type = event->body.type;
-        return (type == mLV2_ATOM__Object || type == mLV2_ATOM__Blank)
-            && reinterpret_cast<const LV2_Atom_Object*> (&event->body)->body.otype == mLV2_PATCH__Get;
-    }
-
-    LV2_URID map (StringRef uri) const { return mapFeature.map (mapFeature.handle, uri); }]=])
-_orrelin_add_edit(lv2_tells_host_every_value [=[
-    X (LV2_PATCH__Set)
-]=] [=[
-    X (LV2_PATCH__Set)
-    X (LV2_PATCH__Get)
-    X (LV2_ATOM__Object)
-    X (LV2_ATOM__Blank)
-]=])
-
-# A program or state restored by the host, and a program change that the
-# plug-in reports, are followed by every value.
-_orrelin_add_edit(lv2_tells_host_every_value [=[
-            processor->setCurrentProgram (programIndex);
-            return LV2_STATE_SUCCESS;]=] [=[
-            processor->setCurrentProgram (programIndex);
-            parameters.markAllForSending();
-            return LV2_STATE_SUCCESS;]=])
-_orrelin_add_edit(lv2_tells_host_every_value [=[
-        processor->setStateInformation (block.getData(), (int) block.getSize());
-]=] [=[
-        processor->setStateInformation (block.getData(), (int) block.getSize());
-        parameters.markAllForSending();
-]=])
-_orrelin_add_edit(lv2_tells_host_every_value [=[
-        if (details.nonParameterStateChanged)
-            shouldSendStateChange = true;]=] [=[
-        if (details.nonParameterStateChanged)
-            shouldSendStateChange = true;
-
-        if (details.programChanged)
-            parameters.markAllForSending();]=])
-
-# The LV2 wrapper's metadata writer gives no parameter a unit; the mended one
-# gives each the unit its label names, so that hosts show dB, %, ms, Hz and
-# cents beside the values.
-_orrelin_add_edit(lv2_units_from_labels [=[
-            os << "\trdfs:range atom:Float ;\n";
-]=] [=[
-            os << "\trdfs:range atom:Float ;\n";
-
-            static constexpr std::pair<const char*, const char*> unitsByLabel[] {
-                { "dB", "db" }, { "%", "pc" }, { "ms", "ms" }, { "s", "s" },
-                { "Hz", "hz" }, { "ct", "cent" }, { "st", "semitone12TET" }
-            };
-
-            for (const auto& [label, unit] : unitsByLabel)
-                if (param.getLabel() == label)
-                    os << "\tunits:unit units:" << unit << " ;\n";
-]=])
 
 # JUCE's JACK device registers audio ports only, so a JACK patchbay cannot
 # route a keyboard to the harmony. The mended device has a MIDI input, "midi_in",
@@ -381,27 +273,6 @@ function(_orrelin_mend_vst3_wrapper vst3_target modules mended_dir)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}" "${modules}/${header}")
 endfunction()
 
-# LV2: JUCE compiles the client through a unit that includes it by a relative
-# path; a copy of that unit beside the mended client takes the unit's place in
-# JUCE's LV2 wrapper target.
-function(_orrelin_mend_lv2_wrapper modules mended_dir)
-    set(client_dir "${modules}/juce_audio_plugin_client")
-    set(client "${client_dir}/LV2/juce_LV2_Client.cpp")
-    set(unit "${client_dir}/juce_audio_plugin_client_LV2.cpp")
-    set(wrapper_target juce_audio_plugin_client_LV2)
-    if(NOT TARGET ${wrapper_target})
-        _orrelin_mend_failed("${ORRELIN_LV2_CLIENT_MENDS}" "${unit}" "JUCE defines no target ${wrapper_target}")
-    endif()
-
-    orrelin_write_mended_copy("${client}" "${mended_dir}/LV2/juce_LV2_Client.cpp" ${ORRELIN_LV2_CLIENT_MENDS})
-    configure_file("${unit}" "${mended_dir}/juce_audio_plugin_client_LV2.cpp" COPYONLY)
-    get_target_property(sources ${wrapper_target} INTERFACE_SOURCES)
-    _orrelin_swap_source(sources "${unit}" "${mended_dir}/juce_audio_plugin_client_LV2.cpp"
-        "${ORRELIN_LV2_CLIENT_MENDS}")
-    set_target_properties(${wrapper_target} PROPERTIES INTERFACE_SOURCES "${sources}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${client}")
-endfunction()
-
 # The JACK device: JUCE's audio-device module compiles it inside its one unit,
 # which includes the module's files by paths relative to itself. A copy of that
 # unit beside the mended device takes the unit's place, and finds the module's
@@ -433,6 +304,5 @@ function(orrelin_mend_juce_wrappers vst3_target)
     get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
     set(mended_dir "${CMAKE_BINARY_DIR}/juce-wrapper-fixes")
     _orrelin_mend_vst3_wrapper(${vst3_target} "${modules}" "${mended_dir}")
-    _orrelin_mend_lv2_wrapper("${modules}" "${mended_dir}")
     _orrelin_mend_jack_device("${modules}" "${mended_dir}")
 endfunction()

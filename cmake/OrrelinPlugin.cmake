@@ -35,22 +35,6 @@ endif()
 include("${CMAKE_CURRENT_LIST_DIR}/JuceWrapperFixes.cmake")
 orrelin_mend_juce_wrappers(Orrelin_VST3)
 
-# JUCE's LV2 wrapper writes a choice's scale points as normalised values beside
-# its plain index range, so an LV2 host that picks a choice by its label sends
-# the wrong index. POST_BUILD commands run in the order they are added, so this
-# runs right after juce_add_plugin's juce_lv2_helper step has written dsp.ttl.
-add_custom_command(TARGET Orrelin_LV2 POST_BUILD
-    COMMAND "${CMAKE_COMMAND}"
-        "-DTTL=$<TARGET_FILE_DIR:Orrelin_LV2>/dsp.ttl"
-        -P "${CMAKE_CURRENT_LIST_DIR}/FixLv2ScalePoints.cmake"
-    VERBATIM)
-add_custom_command(TARGET Orrelin_LV2 POST_BUILD
-    COMMAND "${CMAKE_COMMAND}"
-        "-DBUNDLE=$<TARGET_FILE_DIR:Orrelin_LV2>"
-        -DPLUGIN_CLASS=PitchPlugin
-        -P "${CMAKE_CURRENT_LIST_DIR}/FixLv2Metadata.cmake"
-    VERBATIM)
-
 # Every source of the product: the processor, the engine and the editor.
 file(GLOB_RECURSE ORRELIN_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp"
@@ -108,6 +92,37 @@ function(orrelin_link_product target)
         $<TARGET_PROPERTY:Orrelin,COMPILE_DEFINITIONS>)
     target_link_libraries(${target} PRIVATE Orrelin PkgConfig::ORRELIN_SYSTEM_CODECS PkgConfig::ORRELIN_ICU)
 endfunction()
+
+# The LV2 plug-in is our own wrapper around the processor (lv2/), in place of
+# JUCE's: every parameter a control port, as every LV2 host expects, and the
+# plug-in tolerant of what real hosts pass. The build's metadata step (JUCE's
+# juce_lv2_helper) asks the library itself to write the bundle's Turtle.
+get_target_property(ORRELIN_LV2_CLIENT_SOURCES juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
+list(FILTER ORRELIN_LV2_CLIENT_SOURCES EXCLUDE REGEX "/juce_audio_plugin_client_LV2\\.cpp$")
+set_target_properties(juce_audio_plugin_client_LV2 PROPERTIES INTERFACE_SOURCES "${ORRELIN_LV2_CLIENT_SOURCES}")
+
+# The wrapper compiles against the LV2 headers of the system's lv2-dev, so JUCE's
+# bundled copy, which JUCE puts on the path of every user of its plug-in formats,
+# is left out of its include path.
+file(GLOB ORRELIN_LV2_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/lv2/*.cpp")
+
+# Compiles `target` as the LV2 wrapper is compiled: the product's headers and
+# settings, with the system's LV2 headers in place of JUCE's copy.
+function(orrelin_compile_as_lv2_wrapper target)
+    target_include_directories(${target} PRIVATE
+        "$<FILTER:$<TARGET_PROPERTY:Orrelin,INCLUDE_DIRECTORIES>,EXCLUDE,/LV2_SDK>")
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Orrelin,COMPILE_DEFINITIONS>)
+    target_compile_features(${target} PRIVATE cxx_std_17)
+endfunction()
+
+add_library(orrelin_lv2_wrapper OBJECT ${ORRELIN_LV2_SOURCES})
+orrelin_compile_as_lv2_wrapper(orrelin_lv2_wrapper)
+target_compile_options(orrelin_lv2_wrapper PRIVATE -Wall -Wextra)
+set_target_properties(orrelin_lv2_wrapper PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+target_link_libraries(Orrelin_LV2 PRIVATE orrelin_lv2_wrapper)
 
 # The standalone app is our own small application class around JUCE's window, for
 # the Zoom submenu in its Options menu and its use of JACK (standalone/).

@@ -34,7 +34,9 @@ std::atomic<long> allocations { 0 };
 // Those asked for by this executable's own code: JUCE's host side of the format.
 std::atomic<long> hostAllocations { 0 };
 
-// Where the first counted allocations were asked for, to say who made them.
+// Where the first counted allocations outside this executable were asked for, to
+// say who made them: the host's own (its map of a plug-in's ports, say) are many
+// and come first, and are counted apart.
 constexpr int maxCallers = 64;
 void* callers[maxCallers] {};
 std::atomic<int> callersSeen { 0 };
@@ -48,7 +50,10 @@ void note (void* caller)
         return;
     allocations.fetch_add (1, std::memory_order_relaxed);
     if ((char*) caller >= &__executable_start && (char*) caller < &etext)
+    {
         hostAllocations.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
     const int slot = callersSeen.fetch_add (1, std::memory_order_relaxed);
     if (slot < maxCallers)
         callers[slot] = caller;

@@ -1,6 +1,7 @@
-// An LV2 host offers a choice parameter as the labels of its scale points in the
-// bundle's dsp.ttl and sends the rdf:value of the label the user picks. That
-// value must be the choice the plug-in itself shows under the same label.
+// An LV2 host offers a choice parameter as the labels of its port's scale points
+// in the bundle's dsp.ttl and sets the port to the rdf:value of the label the user
+// picks. That value must be the index of the choice the plug-in itself shows
+// under the same label.
 
 #include "HostedPlugin.h"
 
@@ -32,7 +33,7 @@ const std::vector<ChoiceParameter> choiceParameters {
 
 void PrintTo (const ChoiceParameter& parameter, std::ostream* out) { *out << parameter.id; }
 
-// What dsp.ttl declares for one parameter: its range and its scale points.
+// What dsp.ttl declares for one parameter's port: its range and its scale points.
 struct DeclaredParameter
 {
     bool found = false;
@@ -45,16 +46,16 @@ std::string builtMetadata()
     return juce::File (ORRELIN_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString().toStdString();
 }
 
-// JUCE writes each parameter as one statement, "plug:<id>" on a line of its own
-// up to " ." at the end of a line.
+// Each port is a bracketed description on lines of its own, "\t[" to "\t]",
+// named by its lv2:symbol.
 DeclaredParameter declaredIn (const std::string& ttl, const std::string& id)
 {
     DeclaredParameter declared;
-    const auto subject = "\nplug:" + id + "\n";
-    const auto start = ttl.find (subject);
-    if (start == std::string::npos)
+    const auto symbol = ttl.find ("lv2:symbol \"" + id + "\" ;");
+    if (symbol == std::string::npos)
         return declared;
-    const auto end = ttl.find (" .\n", start);
+    const auto start = ttl.rfind ("\t[\n", symbol);
+    const auto end = ttl.find ("\t]", symbol);
     const auto statement = ttl.substr (start, end == std::string::npos ? std::string::npos : end - start);
     declared.found = true;
 
@@ -64,7 +65,7 @@ DeclaredParameter declaredIn (const std::string& ttl, const std::string& id)
     if (std::regex_search (statement, match, std::regex (R"(lv2:maximum\s+([^\s;]+))")))
         declared.maximum = match[1];
 
-    const std::regex scalePoint (R"ttl(rdfs:label\s+"([^"]*)"\s*;\s*rdf:value\s+([^\s;]+))ttl");
+    const std::regex scalePoint (R"ttl(rdfs:label\s+"([^"]*)"\s*;\s*rdf:value\s+([^\s;\]]+))ttl");
     for (std::sregex_iterator it (statement.begin(), statement.end(), scalePoint), done; it != done; ++it)
         declared.scalePoints.emplace_back ((*it)[1], (*it)[2]);
     return declared;
@@ -93,7 +94,7 @@ TEST_P (HostedLv2Choice, MetadataGivesEachLabelItsIndex)
 {
     const auto& choice = GetParam();
     const auto declared = declaredIn (builtMetadata(), choice.id);
-    ASSERT_TRUE (declared.found) << "dsp.ttl in " << ORRELIN_LV2_BUNDLE << " declares no plug:" << choice.id;
+    ASSERT_TRUE (declared.found) << "dsp.ttl in " << ORRELIN_LV2_BUNDLE << " declares no port " << choice.id;
 
     // The plug-in reads a value the host sends against this range.
     EXPECT_EQ (declared.minimum, "0");
@@ -139,40 +140,20 @@ TEST_P (HostedLv2Choice, TableHoldsThePluginsOwnLabelsByIndex)
         EXPECT_EQ (parameter->getText ((float) index / last, 100), choice.labels[index]) << "index " << index;
 }
 
-// The value of one parameter in the plug-in's state, read from the LV2 state the
-// host saves: the wrapper stores the plug-in's own state block in base64 under
-// "<URI>:StateString", an XML block holding <PARAM id=... value=.../>.
+// The value of one port as the host saves it: JUCE's LV2 host writes its state as
+// Turtle, each port as "lv2:symbol" and "pset:value". That the plug-in plays the
+// value a port holds as the choice of that index is the plug-in's own tests' part.
 std::optional<double> valueInSavedState (juce::AudioPluginInstance& plugin, const juce::String& id)
 {
     juce::MemoryBlock lv2State;
     plugin.getStateInformation (lv2State);
     const auto turtle = lv2State.toString();
 
-    const auto key = turtle.indexOf ("StateString");
-    const auto open = turtle.indexOfChar (key, '"');
-    const auto close = turtle.indexOfChar (open + 1, '"');
-    if (key < 0 || open < 0 || close < 0)
+    const auto symbol = turtle.indexOf ("lv2:symbol \"" + id + "\"");
+    const auto value = turtle.indexOf (symbol, "pset:value");
+    if (symbol < 0 || value < 0)
         return std::nullopt;
-
-    juce::MemoryBlock block;
-    if (! block.fromBase64Encoding (turtle.substring (open + 1, close)))
-        return std::nullopt;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    if (xml == nullptr)
-        return std::nullopt;
-
-    std::vector<const juce::XmlElement*> pending { xml.get() };
-    while (! pending.empty())
-    {
-        const auto* element = pending.back();
-        pending.pop_back();
-        if (element->hasTagName ("PARAM") && element->getStringAttribute ("id") == id)
-            return element->getDoubleAttribute ("value");
-        for (const auto* child : element->getChildIterator())
-            pending.push_back (child);
-    }
-    return std::nullopt;
+    return turtle.substring (value + juce::String ("pset:value").length()).trimStart().getDoubleValue();
 }
 
 // An empty block: the host hands the plug-in its queued parameter changes.

@@ -59,15 +59,12 @@ endfunction()
 # The files mended, each with its mends.
 set(vst3_common_file "juce_audio_processors/format_types/juce_VST3Common.h")
 set(vst3_common_mends ${ORRELIN_VST3_COMMON_MENDS})
-set(lv2_client_file "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
-set(lv2_client_mends ${ORRELIN_LV2_CLIENT_MENDS})
 set(jack_device_file "juce_audio_devices/native/juce_linux_JackAudio.cpp")
 set(jack_device_mends ${ORRELIN_JACK_DEVICE_MENDS})
 
 # JUCE's own sources take every mend.
 expect_run(every_mend_applies_to_juce_as_shipped passes "
     orrelin_write_mended_copy(\"${MODULES}/${vst3_common_file}\" \"${WORK}/as_shipped/vst3\" ${vst3_common_mends})
-    orrelin_write_mended_copy(\"${MODULES}/${lv2_client_file}\" \"${WORK}/as_shipped/lv2\" ${lv2_client_mends})
     orrelin_write_mended_copy(\"${MODULES}/${jack_device_file}\" \"${WORK}/as_shipped/jack\" ${jack_device_mends})")
 
 # A copy of the `mended_file` with `line` spaced out, as a reformatted JUCE would
@@ -92,10 +89,7 @@ function(expect_mend_stops mended_file mend line)
 endfunction()
 
 expect_mend_stops(vst3_common vst3_mapping_by_reference "const auto mapping = map[busIndex]")
-expect_mend_stops(lv2_client lv2_buffer_keeps_its_allocation "static_cast<int> (numSteps), true, false, true)")
-# The sixth of its seven edits: an edit late in a mend stops it as the first would.
-expect_mend_stops(lv2_client lv2_tells_host_every_value "X (LV2_PATCH__Set)")
-expect_mend_stops(lv2_client lv2_units_from_labels "rdfs:range atom:Float")
+# The third of its edits: an edit late in a mend stops it as the first would.
 expect_mend_stops(jack_device jack_midi_input "xruns.store (0, std::memory_order_relaxed)")
 expect_mend_stops(jack_device jack_shutdown_seen_across_threads "bool deviceIsOpen = false")
 
@@ -107,12 +101,12 @@ expect_run(another_release_is_refused stops "orrelin_check_juce_version(7.0.6)"
 expect_run(another_release_builds_unmended_with_the_mends_off passes "orrelin_check_juce_version(7.0.6)"
     OPTIONS -DORRELIN_JUCE_MENDS=OFF SAYS "ORRELIN_JUCE_MENDS is OFF" "${all_mends}")
 
-# The mended LV2 client is compiled only if the swap of JUCE's unit finds it.
+# The mended JACK device is compiled only if the swap of JUCE's unit finds it.
 expect_run(swap_that_finds_nothing_stops stops "
     set(sources \"${WORK}/other_unit.cpp\")
-    _orrelin_swap_source(sources \"${WORK}/lv2_unit.cpp\" \"${WORK}/mended_unit.cpp\" \"\${ORRELIN_LV2_CLIENT_MENDS}\")"
-    SAYS "JUCE mend lv2_buffer_keeps_its_allocation, lv2_tells_host_every_value, lv2_units_from_labels"
-         "${WORK}/lv2_unit.cpp")
+    _orrelin_swap_source(sources \"${WORK}/devices_unit.cpp\" \"${WORK}/mended_unit.cpp\" \"\${ORRELIN_JACK_DEVICE_MENDS}\")"
+    SAYS "JUCE mend jack_midi_input, jack_shutdown_seen_across_threads"
+         "${WORK}/devices_unit.cpp")
 
 message(STATUS "each mend stops the configuration on its own when its line moved; "
                "another JUCE is refused unless the mends are off; an empty swap stops")

@@ -7,8 +7,8 @@
 # - with pitch ratio 2 all wet (detune and pitch drift off), the held tone's
 #   dominant frequency doubles within 1 %, as it does in orrelin-render's
 #   output with the same settings;
-# - Ardour files the program as the bundle's own preset and shows every
-#   parameter: with its value (VST3) or its range (LV2).
+# - Ardour files the program as the bundle's own preset and shows the program's
+#   values in its controls; for LV2, every parameter as a control with its range.
 #
 # Usage: ardour_hosts_orrelin.sh VST3|LV2 BUNDLE PLUGIN_URI ORRELIN_RENDER SESSION_SCRIPT
 set -u
@@ -189,39 +189,34 @@ for file in "$wet" "$work/rendered.wav"; do
         fail "$(basename "$file") has its dominant frequency at $hz Hz, not within 1 % of $expected Hz"
 done
 
-# What Ardour's generic controls show once the program is selected.
-# - VST3: normalised values, read from the plug-in: the program's pitch ratio 2
-#   is 1, its mix of 45 % is 0.45.
-# - LV2: each parameter with its own range. Ardour 7.3 keeps no value for an LV2
-#   parameter until it sets one itself: it takes none from the plug-in's
-#   patch:Set messages (which jalv's host receives, see its test), and saves
-#   its controls without a value.
+# What Ardour's generic controls show once the program is selected: the
+# program's pitch ratio 2 and its mix of 45 %, normalised for VST3 (read from
+# the plug-in) and plain for LV2 (the preset's port values).
 control() { awk -F '\t' -v name="$1" -v field="$2" '$1 == name { print $field }' "$session/controls.txt"; }
 near() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && a - b < 1e-4 && b - a < 1e-4) }'; }
 case "$format" in
-    VST3)
-        for pair in "Pitch Ratio=1" "Dry / Wet Mix=0.45"; do
-            name="${pair%=*}"
-            want="${pair#*=}"
-            got=$(control "$name" 2)
-            near "$got" "$want" || fail "Ardour's control $name reads '$got', the plug-in holds $want"
-        done
-        ;;
-    LV2)
-        shown=0
-        while read -r id lower upper; do
-            name="property-$uri:$id"
-            [ -n "$(control "$name" 1)" ] || { fail "Ardour shows no control for $id"; continue; }
-            shown=$((shown + 1))
-            near "$(control "$name" 3)" "$lower" && near "$(control "$name" 4)" "$upper" ||
-                fail "Ardour's control for $id spans $(control "$name" 3) to $(control "$name" 4), not $lower to $upper"
-        done < <("$renderer" --list-params | awk 'NR > 1 {
-                     if (match($0, / -?[0-9.]+ to -?[0-9.]+ /)) {
-                         split(substr($0, RSTART + 1, RLENGTH - 2), range, " to "); print $1, range[1], range[2]
-                     } else if ($0 ~ / off or on /) print $1, 0, 1 }')
-        [ "$shown" -eq 43 ] || fail "Ardour shows $shown of the 43 parameters"
-        ;;
+    VST3) program_values=("Pitch Ratio=1" "Dry / Wet Mix=0.45") ;;
+    LV2) program_values=("Pitch Ratio=2" "Dry / Wet Mix=45") ;;
 esac
+for pair in "${program_values[@]}"; do
+    name="${pair%=*}"
+    want="${pair#*=}"
+    got=$(control "$name" 2)
+    near "$got" "$want" || fail "Ardour's control $name reads '$got', the plug-in holds $want"
+done
+# Every LV2 parameter is a control port, by its name, with its own range.
+if [ "$format" = LV2 ]; then
+    shown=0
+    while IFS=$'\t' read -r name lower upper; do
+        [ -n "$(control "$name" 1)" ] || { fail "Ardour shows no control for $name"; continue; }
+        shown=$((shown + 1))
+        near "$(control "$name" 3)" "$lower" && near "$(control "$name" 4)" "$upper" ||
+            fail "Ardour's control $name spans $(control "$name" 3) to $(control "$name" 4), not $lower to $upper"
+    done < <("$renderer" --list-params | awk -F '  +' 'NR > 1 {
+                 if ($3 ~ / to /) { split($3, range, " to "); print $2 "\t" range[1] "\t" range[2] }
+                 else if ($3 == "off or on") print $2 "\t0\t1" }')
+    [ "$shown" -eq 43 ] || fail "Ardour shows $shown of the 43 parameters"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "--- the end of what ardour7-lua printed:"

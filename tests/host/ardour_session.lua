@@ -117,19 +117,18 @@ local function controlsSum (automatable)
 end
 
 -- A VST3 plug-in reports a new program's values to Ardour's controls through
--- the message loop, which a loaded machine may run late: waits up to 5 s for
--- them. (Ardour 7.3 keeps no value for LV2 parameters, so nothing changes there.)
+-- the message loop, and Ardour sets an LV2 preset's port values from its own
+-- thread; a loaded machine may run either late: waits up to 5 s for them.
 local function waitForControlsToChange (automatable, before)
-	if format ~= "VST3" then return end
 	for _ = 1, 50 do
 		if controlsSum (automatable) ~= before then return end
 		ARDOUR.LuaAPI.usleep (100000)
 	end
 end
 
--- A VST3 host speaks normalised values; an LV2 host the plain ones.
-local function setParameter (automatable, id, vst3Name, normalised, plain)
-	local name = format == "VST3" and vst3Name or ("property-" .. os.getenv ("ORRELIN_PLUGIN") .. ":" .. id)
+-- Either format's control bears the parameter's name; a VST3 host speaks
+-- normalised values, an LV2 host the plain ones.
+local function setParameter (automatable, name, normalised, plain)
 	local value = format == "VST3" and normalised or plain
 	findControl (automatable, name):set_value (value, PBD.GroupControlDisposition.NoGroup)
 end
@@ -200,16 +199,16 @@ local function main ()
 	settle ()
 	writeControls (automatable, sessionDir .. "/controls.txt")
 
-	setParameter (automatable, "dry_wet", "Dry / Wet Mix", 0.0, 0.0)
+	setParameter (automatable, "Dry / Wet Mix", 0.0, 0.0)
 	settle ()
 	exportAs ("dry")
 
 	-- All wet at a ratio of 2, without the detune and the drifts that bend the pitch.
-	setParameter (automatable, "dry_wet", "Dry / Wet Mix", 1.0, 100.0)
-	setParameter (automatable, "pitch_ratio", "Pitch Ratio", 1.0, 2.0)
-	setParameter (automatable, "fine_detune", "Fine Detune", 0.5, 0.0)
-	setParameter (automatable, "pitch_rand", "Fine Detune Attenurandomizer", 0.5, 0.0)
-	setParameter (automatable, "lc_drift", "LC Clock Drift", 0.0, 0.0)
+	setParameter (automatable, "Dry / Wet Mix", 1.0, 100.0)
+	setParameter (automatable, "Pitch Ratio", 1.0, 2.0)
+	setParameter (automatable, "Fine Detune", 0.5, 0.0)
+	setParameter (automatable, "Fine Detune Attenurandomizer", 0.5, 0.0)
+	setParameter (automatable, "LC Clock Drift", 0.0, 0.0)
 	settle ()
 	exportAs ("wet")
 

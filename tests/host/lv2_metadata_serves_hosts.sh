@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
 # Reads the built LV2 bundle's metadata the way hosts read it (lilv's lv2info and
 # the triples themselves) and checks what hosts show from it: the maintainer's
-# address, the plug-in's class, each parameter's unit, the presets as the
-# bundle's own, and no validation errors beyond those of JUCE's own generator.
+# address, the plug-in's class, every parameter as a control port with its
+# range and unit, switches and choices as such, the presets as the bundle's own
+# with a value for every port, and no validation errors.
 #
-# Usage: lv2_metadata_serves_hosts.sh LV2_BUNDLE PLUGIN_URI ORRELIN_RENDER CMAKE FIX_SCRIPT
-# (FIX_SCRIPT: the post-build step that mends the metadata, run again here to
-# show that a second run changes nothing.)
+# Usage: lv2_metadata_serves_hosts.sh LV2_BUNDLE PLUGIN_URI ORRELIN_RENDER
 set -u
 
 bundle="$1"
 uri="$2"
 renderer="$3"
-cmake="$4"
-fix_script="$5"
 
 for tool in lv2info sordi sord_validate; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
@@ -46,20 +43,46 @@ lv2="http://lv2plug.in/ns/lv2core#"
 units="http://lv2plug.in/ns/extensions/units#"
 rdfs="http://www.w3.org/2000/01/rdf-schema#"
 
-# Each parameter's unit as the renderer lists it (its own table) against the metadata.
+# Each port's properties by its symbol, one "symbol predicate object" line each
+# (from dsp.ttl alone: blank node names are each file's own).
+sordi -o ntriples "file://$bundle/dsp.ttl" 2>/dev/null | awk -v lv2="$lv2" '
+    { subject = $1; predicate = $2; object = $3; for (i = 4; i < NF; ++i) object = object " " $i }
+    subject ~ /^_:/ { about[subject] = about[subject] "\n" predicate " " object }
+    subject ~ /^_:/ && predicate == "<" lv2 "symbol>" { symbolOf[subject] = object }
+    END { for (s in symbolOf) { n = split(about[s], lines, "\n"); for (i = 2; i <= n; ++i) print symbolOf[s], lines[i] } }
+' | tr -d '"' >"$work/ports.txt"
+portSays() { grep -qF "$1 <$2> $3" "$work/ports.txt"; }
+portValue() { awk -v s="$1" -v p="<$2>" '$1 == s && $2 == p { print $3; exit }' "$work/ports.txt"; }
+
+# Every parameter is a control input port named by its id, in its own units and range.
 declare -A unitFor=([dB]=db ['%']=pc [ms]=ms [Hz]=hz [ct]=cent [st]=semitone12TET)
 "$renderer" --list-params | awk 'NR > 1 { print $1 }' >"$work/ids.txt"
 [ "$(wc -l <"$work/ids.txt")" -eq 43 ] || fail "the renderer lists no 43 parameters"
 withUnits=0
 while read -r id; do
-    label=$("$renderer" --list-params | awk -v id="$id" '$1 == id { print }' |
-            grep -oE ' (dB|%|ms|Hz|ct|st)( |$)' | tr -d ' ' | head -1)
-    stated=$(grep -F "<$uri:$id> <${units}unit> " "$work/triples.nt" | sed -E 's/.*#([A-Za-z0-9]+)> \.$/\1/')
+    row=$("$renderer" --list-params | awk -v id="$id" '$1 == id { print }')
+    portSays "$id" "http://www.w3.org/1999/02/22-rdf-syntax-ns#type" "<${lv2}ControlPort>" &&
+        portSays "$id" "http://www.w3.org/1999/02/22-rdf-syntax-ns#type" "<${lv2}InputPort>" ||
+        { fail "$id is no control input port"; continue; }
+    label=$(grep -oE ' (dB|%|ms|Hz|ct|st)( |$)' <<<"$row" | tr -d ' ' | head -1)
+    stated=$(portValue "$id" "${units}unit" | sed -E 's/.*#([A-Za-z0-9]+)>$/\1/')
     if [ -n "$label" ]; then
         withUnits=$((withUnits + 1))
-        [ "$stated" = "${unitFor[$label]}" ] || fail "$id is in $label but its metadata says '${stated:-no unit}'"
+        [ "$stated" = "${unitFor[$label]}" ] || fail "$id is in $label but its port says '${stated:-no unit}'"
     else
-        [ -z "$stated" ] || fail "$id has no unit but its metadata says $stated"
+        [ -z "$stated" ] || fail "$id has no unit but its port says $stated"
+    fi
+    if [[ "$row" =~ \ off\ or\ on\  ]]; then
+        portSays "$id" "${lv2}portProperty" "<${lv2}toggled>" || fail "$id is a switch but its port is no toggle"
+    elif [[ "$row" =~ \ (-?[0-9.]+)\ to\ (-?[0-9.]+)\  ]]; then
+        low="${BASH_REMATCH[1]}" high="${BASH_REMATCH[2]}"
+        awk -v a="$(portValue "$id" "${lv2}minimum" | cut -d^ -f1)" -v b="$low" \
+            -v c="$(portValue "$id" "${lv2}maximum" | cut -d^ -f1)" -v d="$high" 'BEGIN { exit !(a == b && c == d) }' ||
+            fail "$id ranges from $low to $high but its port from $(portValue "$id" "${lv2}minimum") to $(portValue "$id" "${lv2}maximum")"
+    fi
+    choices=$(awk -F '  +' -v id="$id" '$1 == id { print $NF }' < <("$renderer" --list-params) | grep -c ',')
+    if [ "$choices" -gt 0 ]; then
+        portSays "$id" "${lv2}portProperty" "<${lv2}enumeration>" || fail "$id is a choice but its port is no enumeration"
     fi
 done <"$work/ids.txt"
 [ "$withUnits" -ge 20 ] || fail "only $withUnits parameters carry a unit"
@@ -72,28 +95,26 @@ for preset in $presets; do
     grep -qF "$preset <${rdfs}seeAlso> " "$work/triples.nt" || fail "the preset $preset has no rdfs:seeAlso"
 done
 
-# JUCE's own generator leaves 50 errors that the schemas can find (parameters in
-# port groups, the maintainer on a plug-in, the program key without a label);
-# the metadata may not add any.
+# Every factory preset gives every parameter port a value.
+pset="http://lv2plug.in/ns/ext/presets#"
+for preset in $presets; do
+    valued=$(grep -F "$preset <${lv2}port> " "$work/triples.nt" | wc -l)
+    [ "$valued" -eq 43 ] || fail "the preset $preset sets $valued ports, not 43"
+done
+grep -qF "<${pset}value>" "$work/triples.nt" || fail "no preset holds a port value"
+
 # shellcheck disable=SC2086
 sord_validate $schemas "$bundle"/*.ttl >"$work/validate.txt" 2>&1
 errors=$(grep -c '^error:' "$work/validate.txt")
-juceErrors=50
-[ "$errors" -le "$juceErrors" ] || {
-    fail "sord_validate finds $errors errors, more than the $juceErrors of JUCE's generator:"
+[ "$errors" -eq 0 ] || {
+    fail "sord_validate finds $errors errors:"
     grep -A3 '^error:' "$work/validate.txt" | head -60
 }
-
-# The build runs the mending step after every link; once mended, the files stay as they are.
-cp -R "$bundle" "$work/again.lv2"
-"$cmake" -DBUNDLE="$work/again.lv2" -DPLUGIN_CLASS=PitchPlugin -P "$fix_script" ||
-    fail "the mending step fails on mended metadata"
-diff -r "$bundle" "$work/again.lv2" >/dev/null || fail "mending the metadata a second time changes it"
 
 if [ "$failures" -ne 0 ]; then
     echo "--- lv2info:"
     head -20 "$work/lv2info.txt"
     exit 1
 fi
-echo "the LV2 metadata gives a mailto: address, the Pitch Shifter class, $withUnits units and 12 presets"
-echo "of the bundle's own; sord_validate finds $errors errors (JUCE's generator alone: $juceErrors)"
+echo "the LV2 metadata gives a mailto: address, the Pitch Shifter class, 43 control ports ($withUnits with"
+echo "units) and 12 presets of the bundle's own with every port's value; sord_validate finds no errors"
