@@ -8,6 +8,8 @@
 # as 0 or 1 and choices as their plain index, negative values included, so that
 # a port whose default, range or scale differs from the parameter's shows.
 #
+# Exits 77 (skipped) when lv2proc refuses a port of a kind it cannot connect.
+#
 # Usage: command_line_host_renders_like_orrelin_render.sh lv2proc|ffmpeg BUNDLE PLUGIN_URI ORRELIN_RENDER
 set -u
 
@@ -16,6 +18,7 @@ bundle="$2"
 uri="$3"
 renderer="$4"
 tolerance=1e-5
+skipped=77
 compare="$(dirname "${BASH_SOURCE[0]}")/../support/compare_sound_files.py"
 
 case "$host" in
@@ -45,6 +48,19 @@ cases=(
     "fine_detune=-30 input_trim_db=-6 env_mod_dest=2 env_to_mod=-70 drift_speed=2 feedback=80 fb_cross_x=0"
 )
 
+# lv2proc 0.5 connects audio and control ports only, and refuses any other
+# port, even one marked lv2:connectionOptional (it looks for that mark on audio
+# ports alone): it cannot host a plug-in with an atom port, such as the one
+# that takes MIDI here. That is lv2proc's limit, so the test is skipped then.
+skip_when_lv2proc_refuses_a_port() { # LOG
+    local port
+    port=$(sed -n "s/.*error: port '\(.*\)' has a port type this program does not understand.*/\1/p" "$1")
+    [ -n "$port" ] || return 0
+    echo "skipped: lv2proc hosts audio and control ports only, and refuses the plug-in's port '$port':"
+    cat "$1"
+    exit "$skipped"
+}
+
 # Renders INPUT into OUTPUT (32-bit float WAV) with the given settings;
 # prints what the host printed when it fails or ignores a setting.
 render_in_host() { # INPUT OUTPUT [ID=VALUE...]
@@ -54,7 +70,10 @@ render_in_host() { # INPUT OUTPUT [ID=VALUE...]
         lv2proc)
             local controls=() setting
             for setting in "$@"; do controls+=(-c "${setting/=/:}"); done
-            lv2proc "${controls[@]}" -i "$input" -o "$output" "$uri" >"$log" 2>&1
+            lv2proc "${controls[@]}" -i "$input" -o "$output" "$uri" >"$log" 2>&1 || {
+                skip_when_lv2proc_refuses_a_port "$log"
+                false
+            }
             ;;
         ffmpeg)
             # The filter's options are parsed twice: each colon of the URI is
