@@ -30,6 +30,9 @@ packages=(
   lilv-utils sordi lv2-dev
   # a real DAW in the suite: Ardour's headless Lua session host
   ardour
+  # more LV2 hosts in the suite: lilv's file processor, FFmpeg's lv2 filter, Audacity
+  # (driven through its script pipe), and a private PipeWire daemon's filter-chain
+  lv2proc ffmpeg audacity pipewire pipewire-bin
   # the sound gallery: test phrase, compressed audio and spectrograms
   sox
   # the installer's desktop entry, checked as desktops read it (desktop-file-validate)

@@ -8,10 +8,23 @@
 --   ORRELIN_FORMAT       VST3 or LV2
 --   ORRELIN_PRESET       the program to select by name
 --   ORRELIN_EXPORT_PRESET  the id of the export preset (32-bit float WAV)
--- It writes, into the session folder: dry.wav (Dry/Wet at 0), wet.wav (pitch
--- ratio 2, all wet, no detune or pitch drift), controls.txt (each control's
--- name, value and range as Ardour shows it after the program is selected) and
--- done.txt last.
+--   ORRELIN_STEP         the step to take, below
+-- and for LV2:
+--   ORRELIN_AUTOMATION_SWITCH  the sample at which the automation of Pitch
+--                        Ratio moves from 1 to 2
+--   ORRELIN_SAVED_VALUES  "name<TAB>value" lines, controls set before saving
+-- Each step writes its files into the session folder, the one named last when
+-- its work is done:
+--   create    the session, its track holding the phrase: created.txt
+--   play      Orrelin on the track, the program selected: controls.txt (each
+--             control's name, value and range as Ardour shows it then),
+--             dry.wav (Dry/Wet at 0), wet.wav (pitch ratio 2, all wet, no
+--             detune or pitch drift), the session saved, done.txt
+--   automate  (LV2) Pitch Ratio automated: automated.wav; the saved values
+--             set: saved-controls.txt; the session saved, automated.txt
+--   reload    (LV2) the saved session loaded: reloaded-controls.txt,
+--             reloaded-automation.txt (Pitch Ratio's automation state and its
+--             values at 1 s and 2.5 s), reloaded.txt
 
 local sessionDir = os.getenv ("ORRELIN_SESSION_DIR")
 local phraseDir = os.getenv ("ORRELIN_PHRASE_DIR")
@@ -164,23 +177,58 @@ end
 local function settle () ARDOUR.LuaAPI.usleep (300000) end
 
 
--- Any error ends the interpreter at once, with a message, instead of leaving
--- it waiting.
-local function main ()
-	AudioEngine:set_backend ("None (Dummy)", "", "")
+-- Pitch Ratio follows its automation: 1 until the given sample, then 2.
+local function automatePitchRatio (automatable, switchAt)
+	local control = findControl (automatable, "Pitch Ratio")
+	local list = control:alist ()
+	list:clear_list ()
+	list:add (Temporal.timepos_t (0), 1.0, false, false)
+	list:add (Temporal.timepos_t (switchAt), 1.0, false, false)
+	list:add (Temporal.timepos_t (switchAt + 480), 2.0, false, false)
+	control:set_automation_state (ARDOUR.AutoState.Play)
+end
+
+local function setValuesToSave (automatable)
+	for name, value in string.gmatch (os.getenv ("ORRELIN_SAVED_VALUES") or "", "([^\t\n]+)\t([^\n]+)") do
+		findControl (automatable, name):set_value (tonumber (value), PBD.GroupControlDisposition.NoGroup)
+	end
+end
+
+local function saveSession () Session:save_state ("", false, false, false, false, false) end
+
+-- Each step is a run of Ardour of its own: loading a session after closing
+-- one in the same run crashes Ardour 7.3's interpreter now and then, as its
+-- engine restarts, whatever the plug-in.
+
+-- A session with a stereo track holding the phrase.
+local function create ()
 	if not create_session (sessionDir, sessionName, 48000) then fail ("cannot create a session") end
 	local tracks = Session:new_audio_track (2, 2, nil, 1, "phrase", ARDOUR.PresentationInfo.max_order,
 		ARDOUR.TrackMode.Normal, true)
 	if tracks:size () ~= 1 then fail ("cannot add a stereo track") end
-	Session:save_state ("", false, false, false, false, false)
+	saveSession ()
 	close_session ()
-
 	placePhrase (sessionDir .. "/" .. sessionName .. ".ardour",
 		sessionDir .. "/interchange/" .. sessionName .. "/audiofiles")
+	writeFile (sessionDir .. "/created.txt", "done\n")
+end
 
+local function loadTrack ()
 	if not load_session (sessionDir, sessionName) then fail ("cannot load the session") end
 	local track = Session:route_by_name ("phrase")
 	if track:isnil () then fail ("no track after loading") end
+	return track
+end
+
+-- The session's plug-in, as a session saved with it holds it.
+local function loadPlugin ()
+	local processor = loadTrack ():nth_plugin (0)
+	if processor:isnil () then fail ("no plug-in on the track of the saved session") end
+	return processor:to_automatable ()
+end
+
+local function play ()
+	local track = loadTrack ()
 	local regions = track:to_track ():playlist ():region_list ():size ()
 	if regions ~= 1 then fail ("the track holds " .. regions .. " regions, not the phrase") end
 
@@ -211,9 +259,46 @@ local function main ()
 	setParameter (automatable, "LC Clock Drift", 0.0, 0.0)
 	settle ()
 	exportAs ("wet")
+	saveSession ()
 
 	writeFile (sessionDir .. "/done.txt", "done\n")
 	close_session ()
+end
+
+-- What a session keeps of an LV2 plug-in beyond the wet export: an automation
+-- that plays, and values that outlive saving.
+local function automate ()
+	local automatable = loadPlugin ()
+	automatePitchRatio (automatable, tonumber (os.getenv ("ORRELIN_AUTOMATION_SWITCH")))
+	settle ()
+	exportAs ("automated")
+	setValuesToSave (automatable)
+	settle ()
+	writeControls (automatable, sessionDir .. "/saved-controls.txt")
+	saveSession ()
+	writeFile (sessionDir .. "/automated.txt", "done\n")
+	close_session ()
+end
+
+local function reload ()
+	local automatable = loadPlugin ()
+	writeControls (automatable, sessionDir .. "/reloaded-controls.txt")
+	local control = findControl (automatable, "Pitch Ratio")
+	local state = control:automation_state () == ARDOUR.AutoState.Play and "Play" or tostring (control:automation_state ())
+	writeFile (sessionDir .. "/reloaded-automation.txt", string.format ("%s\t%.9g\t%.9g\n", state,
+		control:alist ():eval (Temporal.timepos_t (48000)), control:alist ():eval (Temporal.timepos_t (120000))))
+	writeFile (sessionDir .. "/reloaded.txt", "done\n")
+	close_session ()
+end
+
+-- Any error ends the interpreter at once, with a message, instead of leaving
+-- it waiting.
+local function main ()
+	local steps = { create = create, play = play, automate = automate, reload = reload }
+	local step = steps[os.getenv ("ORRELIN_STEP")]
+	if not step then fail ("no step " .. tostring (os.getenv ("ORRELIN_STEP"))) end
+	AudioEngine:set_backend ("None (Dummy)", "", "")
+	step ()
 end
 
 local ok, message = pcall (main)
