@@ -2,7 +2,8 @@
 # A command-line LV2 host renders a stereo 440 Hz tone through the built bundle
 # with settings passed as control port values, and must render what
 # orrelin-render renders with the same settings, within 1e-5 per sample:
-# - lv2proc (lilv's file processor), settings as `-c SYMBOL:VALUE`;
+# - lv2proc, settings as `-c SYMBOL:VALUE`;
+# - lv2apply (lilv's own file processor, in lilv-utils), settings as `-c SYMBOL VALUE`;
 # - FFmpeg's lv2 filter, settings as `c=SYMBOL=VALUE|...`, output as floats.
 # The cases cover the port defaults (no setting at all), plain ranges, switches
 # as 0 or 1 and choices as their plain index, negative values included, so that
@@ -10,7 +11,7 @@
 #
 # Exits 77 (skipped) when lv2proc refuses a port of a kind it cannot connect.
 #
-# Usage: command_line_host_renders_like_orrelin_render.sh lv2proc|ffmpeg BUNDLE PLUGIN_URI ORRELIN_RENDER
+# Usage: command_line_host_renders_like_orrelin_render.sh lv2proc|lv2apply|ffmpeg BUNDLE PLUGIN_URI ORRELIN_RENDER
 set -u
 
 host="$1"
@@ -22,8 +23,8 @@ skipped=77
 compare="$(dirname "${BASH_SOURCE[0]}")/../support/compare_sound_files.py"
 
 case "$host" in
-    lv2proc | ffmpeg) ;;
-    *) echo "unknown host '$host': lv2proc or ffmpeg"; exit 1 ;;
+    lv2proc | lv2apply | ffmpeg) ;;
+    *) echo "unknown host '$host': lv2proc, lv2apply or ffmpeg"; exit 1 ;;
 esac
 for tool in "$host" sox python3; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
@@ -74,6 +75,11 @@ render_in_host() { # INPUT OUTPUT [ID=VALUE...]
                 skip_when_lv2proc_refuses_a_port "$log"
                 false
             }
+            ;;
+        lv2apply)
+            local controls=() setting
+            for setting in "$@"; do controls+=(-c "${setting%%=*}" "${setting#*=}"); done
+            lv2apply "${controls[@]}" -i "$input" -o "$output" "$uri" >"$log" 2>&1
             ;;
         ffmpeg)
             # The filter's options are parsed twice: each colon of the URI is
