@@ -7,6 +7,7 @@
 #include "editor/PresetMenu.h"
 #include "editor/ScreenFit.h"
 #include "editor/TempoWithoutHost.h"
+#include "editor/TimerPace.h"
 #include "processor/OrrelinAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -74,6 +75,8 @@ private:
     void showTempoWithoutHost();
     double tempoShown() const noexcept;
     void advanceAnimations (double clockMs);
+    void stirTimer();
+    void keepPace (double nowMs);
 
     OrrelinAudioProcessor& audioProcessor;
     // Held through a pointer because its class is defined after this one; still the first
@@ -129,6 +132,8 @@ private:
 
     std::int32_t displayDriftSpeedIndex = 1;
     AnimationClock animationClock { juce::Time::getMillisecondCounterHiRes(), audioProcessor.getBlocksProcessed() };
+    TimerPace pace { juce::Time::getMillisecondCounterHiRes() };
+    MouseActivity mouseActivity { [this] { stirTimer(); } };
     // The zoom the panel is shown at; it follows the processor's, whoever sets that.
     EditorZoom zoom;
     ZoomedLimits zoomedLimits;
@@ -151,7 +156,10 @@ private:
         }
     } lastShown;
 
-    ParameterChangeWatcher parameterWatcher { audioProcessor, [this] { syncPresetBox(); } };
+    ParameterChangeWatcher parameterWatcher { audioProcessor, [this] {
+                                                 syncPresetBox();
+                                                 stirTimer();
+                                             } };
 
     // The panel's size when the editor opened; a size the musician gives it differs from
     // it and is kept with the processor's state, whatever the zoom.

@@ -3,6 +3,7 @@
 // a repaint asked for after an idle spell must still reach it within a few frames,
 // not at the resting timer's next call a quarter of a second later, and a
 // VBlankAttachment added to a resting window must be called at the display's rate.
+// The editor's own timer idles too, and the mouse over it wakes it.
 // Needs a display (ctest runs it under xvfb-run).
 
 #include "WindowTestSupport.h"
@@ -129,4 +130,19 @@ TEST_F (IdleWindow, VBlankAttachmentOnAnIdleWindowIsCalledEveryFrame)
     EXPECT_LT (*delayMs, fewFramesMs);
 }
 
+TEST_F (IdleWindow, EditorTicksAtTheFrameRateOnceTheMouseMovesOverIt)
+{
+    EditorInWindow shown;
+    auto& editor = shown.editor;
+    shown.probe.passQuietSpell();
+    ASSERT_TRUE (runUntil ([&] { return editor.getTimerInterval() == orrelin::TimerPace::idleIntervalMs; }));
+
+    auto* peer = shown.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto overTheEditor = peer->getComponent().getLocalPoint (&editor, editor.getLocalBounds().getCentre().toFloat());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, overTheEditor, {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+    EXPECT_EQ (editor.getTimerInterval(), orrelin::TimerPace::frameIntervalMs);
+}
 } // namespace
