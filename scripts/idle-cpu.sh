@@ -7,8 +7,9 @@
 # share is printed beside it: what the app draws costs there too.
 #
 # Usage: scripts/idle-cpu.sh [SECONDS=60] [RUNS=3] [APP]
-# APP defaults to the build tree's app, which is built first if it is missing. The machine's other load shows in the
-# numbers, so read the min and repeat on a busy machine.
+# APP defaults to the build tree's app, which is built first if it is missing. The
+# machine's other load shows in the numbers, so read the min and repeat on a busy
+# machine.
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ORRELIN_BUILD_DIR:-$root/build}"
@@ -43,15 +44,18 @@ server_pid=$(group_member Xvfb)
 [ -n "$app_pid" ] && [ -n "$server_pid" ] || { echo "the app did not start:"; cat "$home/app.log"; exit 1; }
 
 ticks_per_second=$(getconf CLK_TCK)
+# The percent of one core that TICKS of CPU time over the window make.
+share_of_core() { # TICKS
+    awk -v t="$1" -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+}
+
 shares=()
 for ((run = 1; run <= runs; run++)); do
     app_before=$(cpu_ticks "$app_pid") server_before=$(cpu_ticks "$server_pid")
     sleep "$seconds"
     app_after=$(cpu_ticks "$app_pid") server_after=$(cpu_ticks "$server_pid")
-    share=$(awk -v t=$((app_after - app_before)) -v hz="$ticks_per_second" -v s="$seconds" \
-        'BEGIN { printf "%.2f", 100 * t / hz / s }')
-    server_share=$(awk -v t=$((server_after - server_before)) -v hz="$ticks_per_second" -v s="$seconds" \
-        'BEGIN { printf "%.2f", 100 * t / hz / s }')
+    share=$(share_of_core $((app_after - app_before)))
+    server_share=$(share_of_core $((server_after - server_before)))
     echo "run $run: app ${share} % of a core, Xvfb ${server_share} % over ${seconds} s"
     shares+=("$share")
 done
