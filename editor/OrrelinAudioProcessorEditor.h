@@ -156,10 +156,9 @@ private:
         }
     } lastShown;
 
-    ParameterChangeWatcher parameterWatcher { audioProcessor, [this] {
-                                                 syncPresetBox();
-                                                 stirTimer();
-                                             } };
+    // A value changed on the message thread: the preset box may read modified now, and
+    // the ticks follow at the frame rate for a while.
+    ParameterChangeWatcher parameterWatcher { audioProcessor, [this] { syncPresetBox(); stirTimer(); } };
 
     // The panel's size when the editor opened; a size the musician gives it differs from
     // it and is kept with the processor's state, whatever the zoom.
