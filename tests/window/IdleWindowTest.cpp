@@ -3,10 +3,14 @@
 // a repaint asked for after an idle spell must still reach it within a few frames,
 // not at the resting timer's next call a quarter of a second later, and a
 // VBlankAttachment added to a resting window must be called at the display's rate.
-// The editor's own timer idles too, and the mouse over it wakes it.
+// The editor's own timer idles too: its animations still reach the screen while
+// audio runs and hold still after, and the mouse over it wakes it.
 // Needs a display (ctest runs it under xvfb-run).
 
 #include "WindowTestSupport.h"
+
+#include "engine/ParameterIds.h"
+#include "support/WindowPixels.h"
 
 #include <algorithm>
 #include <optional>
@@ -128,6 +132,44 @@ TEST_F (IdleWindow, VBlankAttachmentOnAnIdleWindowIsCalledEveryFrame)
     const auto delayMs = window.msToPaintARepaint();
     ASSERT_TRUE (delayMs.has_value());
     EXPECT_LT (*delayMs, fewFramesMs);
+}
+
+// What the editor draws goes through a window whose frames rest whenever nothing
+// is asked to be drawn, between the editor's frames as well.
+TEST_F (IdleWindow, EditorAnimatesOnScreenWhileAudioRunsAndHoldsStillAfter)
+{
+    EditorInWindow shown;
+    auto& processor = shown.processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto& haloAmount = *processor.apvts.getParameter (orrelin::ids::driveRand);
+    haloAmount.setValueNotifyingHost (haloAmount.convertTo0to1 (60.0f)); // the drive's halo dots wander
+    const auto window = (unsigned long) (juce::pointer_sized_uint) shown.window.getPeer()->getNativeHandle();
+
+    const auto playFor = [&processor] (int milliseconds)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (const auto end = nowMs() + milliseconds; nowMs() < end;)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            runFor (10);
+        }
+    };
+
+    playFor (300);
+    const auto playing = windowPixels (window);
+    ASSERT_FALSE (playing.empty());
+    playFor (300);
+    EXPECT_GT (pixelsThatDiffer (playing, windowPixels (window)), 0) << "the animations move on the screen";
+
+    runFor (1500); // no audio since: the editor's last frame is drawn and its timer idles
+    const auto resting = windowPixels (window);
+    runFor (500);
+    EXPECT_EQ (pixelsThatDiffer (resting, windowPixels (window)), 0) << "everything holds still";
+
+    playFor (300);
+    EXPECT_GT (pixelsThatDiffer (resting, windowPixels (window)), 0) << "the animations move again";
 }
 
 TEST_F (IdleWindow, EditorTicksAtTheFrameRateOnceTheMouseMovesOverIt)
