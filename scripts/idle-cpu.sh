@@ -16,7 +16,7 @@ build_dir="${ORRELIN_BUILD_DIR:-$root/build}"
 seconds="${1:-60}"
 runs="${2:-3}"
 app="${3:-$build_dir/Orrelin_artefacts/Release/Standalone/Orrelin}"
-settle_seconds=10
+settle_seconds=20
 
 [ -x "$app" ] || "$root/scripts/build.sh" --target Orrelin_Standalone || exit 1
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/setup.sh installs it)"; exit 1; }
