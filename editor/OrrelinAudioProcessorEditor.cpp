@@ -347,7 +347,23 @@ void OrrelinAudioProcessorEditor::timerCallback()
     syncBreathingKnob();
     showTempoWithoutHost();
     showSyncedDelays();
+    dropTooltipsOnceTheMouseHasLeft();
     keepPace (nowMs);
+}
+
+// A mouse event over the editor: the musician is at work, and its tooltips are wanted
+// while the mouse stays.
+void OrrelinAudioProcessorEditor::mouseActive()
+{
+    stirTimer();
+    if (! tooltipWindow.has_value())
+        tooltipWindow.emplace (this, 400);
+}
+
+void OrrelinAudioProcessorEditor::dropTooltipsOnceTheMouseHasLeft()
+{
+    if (tooltipWindow.has_value() && ! isMouseOver (true))
+        tooltipWindow.reset();
 }
 
 // The musician is at work on the panel (the mouse over it, or a value changed here):

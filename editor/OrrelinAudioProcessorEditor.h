@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 namespace orrelin
 {
@@ -77,12 +78,16 @@ private:
     void advanceAnimations (double clockMs);
     void stirTimer();
     void keepPace (double nowMs);
+    void mouseActive();
+    void dropTooltipsOnceTheMouseHasLeft();
 
     OrrelinAudioProcessor& audioProcessor;
     // Held through a pointer because its class is defined after this one; still the first
     // to be made and the last to go, so it outlives every child that draws with it.
     std::unique_ptr<TalvenorLookAndFeel> editorLookAndFeel;
-    juce::TooltipWindow tooltipWindow { this, 400 };
+    // Made when the mouse comes over the editor and dropped once it has left: JUCE's
+    // tooltip window looks for the mouse eight times a second for as long as it exists.
+    std::optional<juce::TooltipWindow> tooltipWindow;
     // Everything below is drawn on the panel; the tooltip and the resize corner stay above it.
     FrontPanel panel;
 
@@ -133,7 +138,7 @@ private:
     std::int32_t displayDriftSpeedIndex = 1;
     AnimationClock animationClock { juce::Time::getMillisecondCounterHiRes(), audioProcessor.getBlocksProcessed() };
     TimerPace pace { juce::Time::getMillisecondCounterHiRes() };
-    MouseActivity mouseActivity { [this] { stirTimer(); } };
+    MouseActivity mouseActivity { [this] { mouseActive(); } };
     // The zoom the panel is shown at; it follows the processor's, whoever sets that.
     EditorZoom zoom;
     ZoomedLimits zoomedLimits;

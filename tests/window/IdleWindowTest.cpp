@@ -4,13 +4,15 @@
 // not at the resting timer's next call a quarter of a second later, and a
 // VBlankAttachment added to a resting window must be called at the display's rate.
 // The editor's own timer idles too: its animations still reach the screen while
-// audio runs and hold still after, and the mouse over it wakes it.
+// audio runs and hold still after, and the mouse over it wakes it. Its tooltips,
+// whose JUCE window looks for the mouse several times a second while it exists, are
+// kept only while the mouse is over it.
 // Needs a display (ctest runs it under xvfb-run).
 
 #include "WindowTestSupport.h"
 
 #include "engine/ParameterIds.h"
-#include "support/WindowPixels.h"
+#include "support/XScreen.h"
 
 #include <algorithm>
 #include <optional>
@@ -186,5 +188,39 @@ TEST_F (IdleWindow, EditorTicksAtTheFrameRateOnceTheMouseMovesOverIt)
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                             juce::Time::currentTimeMillis());
     EXPECT_EQ (editor.getTimerInterval(), orrelin::TimerPace::frameIntervalMs);
+}
+
+// A point of the screen outside the window, where the pointer leaves it alone.
+juce::Point<int> awayFrom (const juce::Component& window)
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.reduced (2);
+    for (const auto corner : { screen.getTopLeft(), screen.getBottomRight(), screen.getTopRight(), screen.getBottomLeft() })
+        if (! window.getScreenBounds().contains (corner))
+            return corner;
+    return screen.getBottomRight();
+}
+
+TEST_F (IdleWindow, EditorShowsTipsWhileTheMouseIsOverItAndDropsItsTooltipWindowAfter)
+{
+    EditorInWindow shown;
+    auto& editor = shown.editor;
+    const auto tooltipWindow = [&editor]() -> juce::TooltipWindow*
+    {
+        for (auto* child : editor.getChildren())
+            if (auto* tips = dynamic_cast<juce::TooltipWindow*> (child))
+                return tips;
+        return nullptr;
+    };
+    const auto overDrive = shown.probe.knobs()[1]->slider.getScreenBounds().getCentre();
+    const auto away = awayFrom (shown.window);
+
+    for (int visit = 0; visit < 2; ++visit)
+    {
+        ASSERT_TRUE (movePointerTo (overDrive.x, overDrive.y));
+        EXPECT_TRUE (runUntil ([&] { return tooltipWindow() != nullptr && tooltipWindow()->isVisible(); }))
+            << "visit " << visit << ": the drive knob's tip shows";
+        ASSERT_TRUE (movePointerTo (away.x, away.y));
+        EXPECT_TRUE (runUntil ([&] { return tooltipWindow() == nullptr; })) << "visit " << visit << ": the tooltip window goes";
+    }
 }
 } // namespace

@@ -1,6 +1,6 @@
 // Kept apart from JUCE's headers: Xlib's macros (None, Bool, Status) clash with them.
 
-#include "support/WindowPixels.h"
+#include "support/XScreen.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,9 +10,19 @@
 
 namespace orrelin::test
 {
+namespace
+{
+using DisplayConnection = std::unique_ptr<Display, int (*) (Display*)>;
+
+DisplayConnection openDisplay()
+{
+    return { XOpenDisplay (nullptr), XCloseDisplay };
+}
+} // namespace
+
 std::vector<std::uint32_t> windowPixels (unsigned long windowId)
 {
-    std::unique_ptr<Display, int (*) (Display*)> display (XOpenDisplay (nullptr), XCloseDisplay);
+    const auto display = openDisplay();
     if (display == nullptr)
         return {};
 
@@ -44,5 +54,14 @@ int pixelsThatDiffer (const std::vector<std::uint32_t>& before, const std::vecto
     for (size_t i = 0; i < before.size(); ++i)
         count += before[i] != after[i] ? 1 : 0;
     return count;
+}
+bool movePointerTo (int screenX, int screenY)
+{
+    const auto display = openDisplay();
+    if (display == nullptr)
+        return false;
+    XWarpPointer (display.get(), 0, DefaultRootWindow (display.get()), 0, 0, 0, 0, screenX, screenY);
+    XSync (display.get(), False);
+    return true;
 }
 } // namespace orrelin::test

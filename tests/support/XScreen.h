@@ -1,7 +1,7 @@
 #pragma once
 
-// What a window shows on the X server's screen, read back from the server: what the
-// program drew into the window and the server has put on the screen.
+// The X server's own side of a window test: what a window shows on its screen, read
+// back from the server, and its pointer, moved as a musician's mouse moves it.
 
 #include <cstdint>
 #include <vector>
@@ -15,4 +15,8 @@ std::vector<std::uint32_t> windowPixels (unsigned long windowId);
 // How many pixels differ between two readings of the same window; every pixel when
 // their sizes differ.
 int pixelsThatDiffer (const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after);
+
+// Moves the pointer to a point of the screen; the server then tells the windows under
+// it, as it does when the mouse moves. False without a display.
+bool movePointerTo (int screenX, int screenY);
 } // namespace orrelin::test
