@@ -1,5 +1,5 @@
-# JUCE 7.0.5's plug-in wrappers are mended in copies of their sources inside the
-# build tree; the installed JUCE is left alone. cmake/README.md lists each mend
+# JUCE 7.0.5's plug-in wrappers, JACK device and Linux windows are mended in copies
+# of their sources inside the build tree; the installed JUCE is left alone. cmake/README.md lists each mend
 # with the test that guards it.
 #
 # A mend is written against the exact text of one JUCE release, so the build asks
@@ -19,7 +19,10 @@ option(ORRELIN_JUCE_MENDS "Mend JUCE ${ORRELIN_JUCE_MENDED_VERSION}'s plug-in wr
 # each are added with _orrelin_add_edit below.
 set(ORRELIN_VST3_COMMON_MENDS vst3_mapping_by_reference)
 set(ORRELIN_JACK_DEVICE_MENDS jack_midi_input jack_shutdown_seen_across_threads)
-set(ORRELIN_JUCE_MENDS_LIST ${ORRELIN_VST3_COMMON_MENDS} ${ORRELIN_JACK_DEVICE_MENDS})
+set(ORRELIN_WINDOW_PEER_MENDS vblank_timer_rests_while_idle)
+set(ORRELIN_VBLANK_ATTACHMENT_MENDS vblank_attachment_wakes_its_window)
+set(ORRELIN_JUCE_MENDS_LIST ${ORRELIN_VST3_COMMON_MENDS} ${ORRELIN_JACK_DEVICE_MENDS}
+    ${ORRELIN_WINDOW_PEER_MENDS} ${ORRELIN_VBLANK_ATTACHMENT_MENDS})
 
 # Stops the configuration, naming the `mends` (one or a list) and the file they
 # could not be made in.
@@ -246,6 +249,182 @@ _orrelin_add_edit(jack_shutdown_seen_across_threads
     "    bool deviceIsOpen = false;"
     "    std::atomic<bool> deviceIsOpen { false };")
 
+# Every window's peer runs a timer at the display's rate (100 Hz where the display
+# gives none) for as long as the window exists, to paint the areas asked for since
+# the last frame and to call the vblank listeners: an idle editor wakes the process
+# that often for nothing. The mended timer runs at that rate only while frames have
+# something to do, and rests at a few calls a second otherwise; a repaint, or a
+# VBlankAttachment added (vblank_attachment_wakes_its_window), wakes it at once.
+_orrelin_add_edit(vblank_timer_rests_while_idle [=[
+        void repaint (Rectangle<int> area)
+        {
+            regionsNeedingRepaint.add (area * peer.currentScaleFactor);
+        }
+]=] [=[
+        void repaint (Rectangle<int> area)
+        {
+            regionsNeedingRepaint.add (area * peer.currentScaleFactor);
+        }
+
+        // Areas wait to be painted, or paints sent to the X server are unfinished.
+        bool hasRepaintsPending() const
+        {
+            return ! regionsNeedingRepaint.isEmpty()
+                || XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) > 0;
+        }
+]=])
+_orrelin_add_edit(vblank_timer_rests_while_idle [=[
+    class LinuxVBlankManager  : public Timer
+    {
+    public:
+        explicit LinuxVBlankManager (std::function<void()> cb)  : callback (std::move (cb))
+        {
+            jassert (callback);
+        }
+
+        ~LinuxVBlankManager() override           { stopTimer(); }
+
+        //==============================================================================
+        void timerCallback() override            { callback(); }
+
+    private:
+        std::function<void()> callback;
+]=] [=[
+    // Runs the window's frames at the display's rate while they have something to do,
+    // and rests once they have had nothing for a moment. At rest it still runs a frame
+    // a few times a second: that releases the backing image 3 s after its last use, and
+    // notices a vblank listener that was added without waking it.
+    class LinuxVBlankManager  : public Timer
+    {
+    public:
+        // `cb` runs a frame and says whether the next one has anything to do.
+        explicit LinuxVBlankManager (std::function<bool()> cb)  : callback (std::move (cb))
+        {
+            jassert (callback);
+        }
+
+        ~LinuxVBlankManager() override           { stopTimer(); }
+
+        void setFrameRateHz (int frameRateHz)
+        {
+            frameIntervalMs = 1000 / jmax (1, frameRateHz);
+            wake();
+        }
+
+        // Frames at the display's rate from the next one on. A timer already at that
+        // rate keeps its phase: a burst of repaints must not put off the frame.
+        void wake()
+        {
+            lastBusyMs = Time::getMillisecondCounter();
+
+            if (getTimerInterval() != frameIntervalMs)
+                startTimer (frameIntervalMs);
+        }
+
+        //==============================================================================
+        void timerCallback() override
+        {
+            if (callback())
+                wake();
+            else if (Time::getMillisecondCounter() - lastBusyMs >= idleMsBeforeResting
+                      && getTimerInterval() != restIntervalMs)
+                startTimer (restIntervalMs);
+        }
+
+    private:
+        static constexpr int restIntervalMs = 250;
+        static constexpr uint32 idleMsBeforeResting = 100;
+
+        std::function<bool()> callback;
+        int frameIntervalMs = 10;
+        uint32 lastBusyMs = 0;
+]=])
+_orrelin_add_edit(vblank_timer_rests_while_idle [=[
+    void onVBlank()
+    {
+        vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
+
+        if (repainter != nullptr)
+            repainter->dispatchDeferredRepaints();
+    }
+]=] [=[
+    // A frame: the vblank listeners' callbacks, then the repaints waiting for it.
+    // Says whether the next frame has anything to do.
+    bool onVBlank()
+    {
+        vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
+
+        if (repainter != nullptr)
+            repainter->dispatchDeferredRepaints();
+
+        return ! vBlankListeners.isEmpty() || (repainter != nullptr && repainter->hasRepaintsPending());
+    }
+]=])
+_orrelin_add_edit(vblank_timer_rests_while_idle [=[
+            if (vBlankManager.getTimerInterval() != frequencyToUse)
+                vBlankManager.startTimerHz (frequencyToUse);
+]=] [=[
+            vBlankManager.setFrameRateHz (frequencyToUse);
+]=])
+_orrelin_add_edit(vblank_timer_rests_while_idle
+    "LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };"
+    "LinuxVBlankManager vBlankManager { [this] { return onVBlank(); } };")
+_orrelin_add_edit(vblank_timer_rests_while_idle [=[
+        if (repainter != nullptr)
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+    }
+]=] [=[
+        if (repainter != nullptr)
+        {
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+            vBlankManager.wake();
+        }
+    }
+
+    // A vblank listener's callbacks start with the next frame, even from rest.
+    void vBlankListenerAdded()
+    {
+        vBlankManager.wake();
+    }
+]=])
+_orrelin_add_edit(vblank_timer_rests_while_idle [=[
+bool LinuxComponentPeer::isActiveApplication = false;
+]=] [=[
+bool LinuxComponentPeer::isActiveApplication = false;
+
+void juce_vBlankListenerAdded (ComponentPeer& peer)
+{
+    if (auto* linuxPeer = dynamic_cast<LinuxComponentPeer*> (&peer))
+        linuxPeer->vBlankListenerAdded();
+}
+]=])
+
+# A VBlankAttachment adds itself to its component's window as a vblank listener,
+# which JUCE's peer cannot see: it tells the window, whose frames may be resting
+# (vblank_timer_rests_while_idle), so that its callbacks start with the next frame.
+_orrelin_add_edit(vblank_attachment_wakes_its_window [=[
+namespace juce
+{
+
+VBlankAttachment::VBlankAttachment]=] [=[
+namespace juce
+{
+
+#if JUCE_LINUX || JUCE_BSD
+// Defined with the Linux window's peer.
+void juce_vBlankListenerAdded (ComponentPeer&);
+#endif
+
+VBlankAttachment::VBlankAttachment]=])
+_orrelin_add_edit(vblank_attachment_wakes_its_window [=[
+            peer->addVBlankListener (this);
+]=] [=[
+            peer->addVBlankListener (this);
+           #if JUCE_LINUX || JUCE_BSD
+            juce_vBlankListenerAdded (*peer);
+           #endif
+]=])
+
 # Replaces `original` with `replacement` in the list named `sources_var`, and
 # stops the configuration, naming `mends`, when the list does not hold it: the
 # mended copy would then never be compiled.
@@ -273,28 +452,33 @@ function(_orrelin_mend_vst3_wrapper vst3_target modules mended_dir)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}" "${modules}/${header}")
 endfunction()
 
-# The JACK device: JUCE's audio-device module compiles it inside its one unit,
-# which includes the module's files by paths relative to itself. A copy of that
-# unit beside the mended device takes the unit's place, and finds the module's
-# other files in JUCE's own folder through a quote-include path of its own.
-function(_orrelin_mend_jack_device modules mended_dir)
-    set(module_dir "${modules}/juce_audio_devices")
-    set(device "${module_dir}/native/juce_linux_JackAudio.cpp")
-    set(unit "${module_dir}/juce_audio_devices.cpp")
-    set(mended_unit "${mended_dir}/juce_audio_devices/juce_audio_devices.cpp")
-    set(module_target juce_audio_devices)
-    if(NOT TARGET ${module_target})
-        _orrelin_mend_failed("${ORRELIN_JACK_DEVICE_MENDS}" "${unit}" "JUCE defines no target ${module_target}")
+# A module of JUCE compiles its files inside its one unit, which includes them by
+# paths relative to itself. A copy of that unit beside mended copies of some of
+# them takes the unit's place: it finds the mended files beside it first, and the
+# module's other files in JUCE's own folder through a quote-include path of its own.
+# ARGN pairs a file within the module with the variable that lists its mends, e.g.
+# native/juce_linux_JackAudio.cpp ORRELIN_JACK_DEVICE_MENDS.
+function(_orrelin_mend_module_unit modules mended_dir module)
+    set(module_dir "${modules}/${module}")
+    set(unit "${module_dir}/${module}.cpp")
+    set(mended_unit "${mended_dir}/${module}/${module}.cpp")
+    set(files_and_mends ${ARGN})
+    set(mends "")
+    while(files_and_mends)
+        list(POP_FRONT files_and_mends file mends_var)
+        list(APPEND mends ${${mends_var}})
+        orrelin_write_mended_copy("${module_dir}/${file}" "${mended_dir}/${module}/${file}" ${${mends_var}})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${module_dir}/${file}")
+    endwhile()
+    if(NOT TARGET ${module})
+        _orrelin_mend_failed("${mends}" "${unit}" "JUCE defines no target ${module}")
     endif()
 
-    orrelin_write_mended_copy("${device}" "${mended_dir}/juce_audio_devices/native/juce_linux_JackAudio.cpp"
-        ${ORRELIN_JACK_DEVICE_MENDS})
     configure_file("${unit}" "${mended_unit}" COPYONLY)
     set_source_files_properties("${mended_unit}" PROPERTIES COMPILE_OPTIONS "-iquote;${module_dir}")
-    get_target_property(sources ${module_target} INTERFACE_SOURCES)
-    _orrelin_swap_source(sources "${unit}" "${mended_unit}" "${ORRELIN_JACK_DEVICE_MENDS}")
-    set_target_properties(${module_target} PROPERTIES INTERFACE_SOURCES "${sources}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${device}")
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    _orrelin_swap_source(sources "${unit}" "${mended_unit}" "${mends}")
+    set_target_properties(${module} PROPERTIES INTERFACE_SOURCES "${sources}")
 endfunction()
 
 function(orrelin_mend_juce_wrappers vst3_target)
@@ -304,5 +488,9 @@ function(orrelin_mend_juce_wrappers vst3_target)
     get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
     set(mended_dir "${CMAKE_BINARY_DIR}/juce-wrapper-fixes")
     _orrelin_mend_vst3_wrapper(${vst3_target} "${modules}" "${mended_dir}")
-    _orrelin_mend_jack_device("${modules}" "${mended_dir}")
+    _orrelin_mend_module_unit("${modules}" "${mended_dir}" juce_audio_devices
+        native/juce_linux_JackAudio.cpp ORRELIN_JACK_DEVICE_MENDS)
+    _orrelin_mend_module_unit("${modules}" "${mended_dir}" juce_gui_basics
+        native/juce_linux_Windowing.cpp ORRELIN_WINDOW_PEER_MENDS
+        windows/juce_VBlankAttachement.cpp ORRELIN_VBLANK_ATTACHMENT_MENDS)
 endfunction()

@@ -180,12 +180,14 @@ OrrelinAudioProcessorEditor::OrrelinAudioProcessorEditor (OrrelinAudioProcessor&
     sizeAtOpening = openingSize();
     setSize (zoom.editorLength (sizeAtOpening.x), zoom.editorLength (sizeAtOpening.y));
     isOpen = true;
-    startTimer (33);
+    addMouseListener (&mouseActivity, true);
+    startTimer (TimerPace::frameIntervalMs);
 }
 
 OrrelinAudioProcessorEditor::~OrrelinAudioProcessorEditor()
 {
     stopTimer();
+    removeMouseListener (&mouseActivity);
     setConstrainer (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -334,14 +336,51 @@ void OrrelinAudioProcessorEditor::timerCallback()
         spliceScope->setHeadState (read (telemetry.headPhaseA), read (telemetry.headPhaseB), read (telemetry.headGainA),
                                    read (telemetry.headGainB), read (telemetry.spliceSpanMs), read (telemetry.spliceWindowMs));
 
-    if (const auto clockMs = animationClock.frameAt (juce::Time::getMillisecondCounterHiRes(),
-                                                     audioProcessor.getBlocksProcessed()))
+    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+    if (const auto clockMs = animationClock.frameAt (nowMs, audioProcessor.getBlocksProcessed()))
+    {
         advanceAnimations (*clockMs);
+        pace.stir (nowMs);
+    }
     followZoom();
     syncPresetBox();
     syncBreathingKnob();
     showTempoWithoutHost();
     showSyncedDelays();
+    dropTooltipsOnceTheMouseHasLeft();
+    keepPace (nowMs);
+}
+
+// A mouse event over the editor: the musician is at work, and its tooltips are wanted
+// while the mouse stays.
+void OrrelinAudioProcessorEditor::mouseActive()
+{
+    stirTimer();
+    if (! tooltipWindow.has_value())
+        tooltipWindow.emplace (this, 400);
+}
+
+void OrrelinAudioProcessorEditor::dropTooltipsOnceTheMouseHasLeft()
+{
+    if (tooltipWindow.has_value() && ! isMouseOver (true))
+        tooltipWindow.reset();
+}
+
+// The musician is at work on the panel (the mouse over it, or a value changed here):
+// the ticks follow at the frame rate from the next one on.
+void OrrelinAudioProcessorEditor::stirTimer()
+{
+    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+    pace.stir (nowMs);
+    keepPace (nowMs);
+}
+
+// Restarting a running timer puts its next tick off, so it is restarted only to
+// change its interval.
+void OrrelinAudioProcessorEditor::keepPace (double nowMs)
+{
+    if (const auto interval = pace.intervalAt (nowMs); interval != getTimerInterval())
+        startTimer (interval);
 }
 
 // Of what moves with the clock alone, only the chosen routing box and the wandering halo

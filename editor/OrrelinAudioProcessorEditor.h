@@ -7,12 +7,14 @@
 #include "editor/PresetMenu.h"
 #include "editor/ScreenFit.h"
 #include "editor/TempoWithoutHost.h"
+#include "editor/TimerPace.h"
 #include "processor/OrrelinAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 namespace orrelin
 {
@@ -74,12 +76,18 @@ private:
     void showTempoWithoutHost();
     double tempoShown() const noexcept;
     void advanceAnimations (double clockMs);
+    void stirTimer();
+    void keepPace (double nowMs);
+    void mouseActive();
+    void dropTooltipsOnceTheMouseHasLeft();
 
     OrrelinAudioProcessor& audioProcessor;
     // Held through a pointer because its class is defined after this one; still the first
     // to be made and the last to go, so it outlives every child that draws with it.
     std::unique_ptr<TalvenorLookAndFeel> editorLookAndFeel;
-    juce::TooltipWindow tooltipWindow { this, 400 };
+    // Made when the mouse comes over the editor and dropped once it has left: JUCE's
+    // tooltip window looks for the mouse eight times a second for as long as it exists.
+    std::optional<juce::TooltipWindow> tooltipWindow;
     // Everything below is drawn on the panel; the tooltip and the resize corner stay above it.
     FrontPanel panel;
 
@@ -129,6 +137,8 @@ private:
 
     std::int32_t displayDriftSpeedIndex = 1;
     AnimationClock animationClock { juce::Time::getMillisecondCounterHiRes(), audioProcessor.getBlocksProcessed() };
+    TimerPace pace { juce::Time::getMillisecondCounterHiRes() };
+    MouseActivity mouseActivity { [this] { mouseActive(); } };
     // The zoom the panel is shown at; it follows the processor's, whoever sets that.
     EditorZoom zoom;
     ZoomedLimits zoomedLimits;
@@ -151,7 +161,9 @@ private:
         }
     } lastShown;
 
-    ParameterChangeWatcher parameterWatcher { audioProcessor, [this] { syncPresetBox(); } };
+    // A value changed on the message thread: the preset box may read modified now, and
+    // the ticks follow at the frame rate for a while.
+    ParameterChangeWatcher parameterWatcher { audioProcessor, [this] { syncPresetBox(); stirTimer(); } };
 
     // The panel's size when the editor opened; a size the musician gives it differs from
     // it and is kept with the processor's state, whatever the zoom.

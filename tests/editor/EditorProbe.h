@@ -56,6 +56,12 @@ struct EditorProbe
     // Moves every animation to a clock reading, as the timer does once a frame.
     void advanceAnimations (double clockMs) { editor.advanceAnimations (clockMs); }
 
+    // As if the editor had seen neither audio nor the musician for its whole quiet spell.
+    void passQuietSpell()
+    {
+        editor.pace.stir (juce::Time::getMillisecondCounterHiRes() - TimerPace::quietMsBeforeIdling);
+    }
+
     // The seventeen knobs, in the order the editor makes them.
     std::vector<OrrelinAudioProcessorEditor::KnobWithHalo*> knobs()
     {

@@ -1,3 +1,4 @@
+#include "EditorProbe.h"
 #include "EditorTestSupport.h"
 
 #include "engine/ParameterIds.h"
@@ -68,5 +69,42 @@ TEST (OrrelinEditor, AsksForNoDrawingWhileNoAudioRuns)
     playBlock();
     editor.timerCallback();
     EXPECT_TRUE (window.hasAreasAsked());
+}
+
+// An editor left open with nothing playing ticks a few times a second; audio arriving,
+// seen at the next of those ticks, and a value changed here bring back the frame rate.
+TEST (OrrelinEditor, TimerIdlesAfterAQuietSpellAndWakesForAudioAndChanges)
+{
+    ParameterHost host;
+    host.processor.prepareToPlay (48000.0, 64);
+    OrrelinAudioProcessorEditor editor (host.processor);
+    EditorProbe probe (editor);
+    EXPECT_EQ (editor.getTimerInterval(), TimerPace::frameIntervalMs) << "an editor just opened";
+
+    const auto playBlock = [&host]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        host.processor.processBlock (buffer, midi);
+    };
+    const std::pair<const char*, std::function<void()>> wakers[] {
+        { "audio arriving", [&] { playBlock(); editor.timerCallback(); } },
+        { "a value changed on the message thread", [&] { host.setFromHost (ids::inputTrimDb, 3.0f); } },
+    };
+
+    for (const auto& [waker, wake] : wakers)
+    {
+        probe.passQuietSpell();
+        editor.timerCallback();
+        EXPECT_EQ (editor.getTimerInterval(), TimerPace::idleIntervalMs) << "before " << waker;
+        editor.timerCallback();
+        EXPECT_EQ (editor.getTimerInterval(), TimerPace::idleIntervalMs) << "still idle before " << waker;
+
+        wake();
+        EXPECT_EQ (editor.getTimerInterval(), TimerPace::frameIntervalMs) << waker;
+        editor.timerCallback();
+        EXPECT_EQ (editor.getTimerInterval(), TimerPace::frameIntervalMs) << "the tick after " << waker;
+    }
 }
 } // namespace

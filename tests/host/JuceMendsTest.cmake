@@ -61,11 +61,18 @@ set(vst3_common_file "juce_audio_processors/format_types/juce_VST3Common.h")
 set(vst3_common_mends ${ORRELIN_VST3_COMMON_MENDS})
 set(jack_device_file "juce_audio_devices/native/juce_linux_JackAudio.cpp")
 set(jack_device_mends ${ORRELIN_JACK_DEVICE_MENDS})
+set(window_peer_file "juce_gui_basics/native/juce_linux_Windowing.cpp")
+set(window_peer_mends ${ORRELIN_WINDOW_PEER_MENDS})
+set(vblank_attachment_file "juce_gui_basics/windows/juce_VBlankAttachement.cpp")
+set(vblank_attachment_mends ${ORRELIN_VBLANK_ATTACHMENT_MENDS})
 
 # JUCE's own sources take every mend.
-expect_run(every_mend_applies_to_juce_as_shipped passes "
-    orrelin_write_mended_copy(\"${MODULES}/${vst3_common_file}\" \"${WORK}/as_shipped/vst3\" ${vst3_common_mends})
-    orrelin_write_mended_copy(\"${MODULES}/${jack_device_file}\" \"${WORK}/as_shipped/jack\" ${jack_device_mends})")
+set(every_file_mended "")
+foreach(mended_file vst3_common jack_device window_peer vblank_attachment)
+    string(APPEND every_file_mended "orrelin_write_mended_copy(\"${MODULES}/${${mended_file}_file}\" "
+                                    "\"${WORK}/as_shipped/${mended_file}\" ${${mended_file}_mends})\n")
+endforeach()
+expect_run(every_mend_applies_to_juce_as_shipped passes "${every_file_mended}")
 
 # A copy of the `mended_file` with `line` spaced out, as a reformatted JUCE would
 # hold it, stops that file's mends naming `mend` alone, and no mended copy is written.
@@ -92,6 +99,8 @@ expect_mend_stops(vst3_common vst3_mapping_by_reference "const auto mapping = ma
 # The third of its edits: an edit late in a mend stops it as the first would.
 expect_mend_stops(jack_device jack_midi_input "xruns.store (0, std::memory_order_relaxed)")
 expect_mend_stops(jack_device jack_shutdown_seen_across_threads "bool deviceIsOpen = false")
+expect_mend_stops(window_peer vblank_timer_rests_while_idle "repainter->repaint (area.getIntersection (bounds.withZeroOrigin()))")
+expect_mend_stops(vblank_attachment vblank_attachment_wakes_its_window "peer->addVBlankListener (this)")
 
 # Only the JUCE release the mends were written against is taken, unless they are off.
 list(JOIN ORRELIN_JUCE_MENDS_LIST ", " all_mends)

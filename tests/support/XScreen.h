@@ -1,0 +1,22 @@
+#pragma once
+
+// The X server's own side of a window test: what a window shows on its screen, read
+// back from the server, and its pointer, moved as a musician's mouse moves it.
+
+#include <cstdint>
+#include <vector>
+
+namespace orrelin::test
+{
+// The window's pixels, row by row, as 0xRRGGBB; empty when the window cannot be read
+// (no display, or the window is not on the screen).
+std::vector<std::uint32_t> windowPixels (unsigned long windowId);
+
+// How many pixels differ between two readings of the same window; every pixel when
+// their sizes differ.
+int pixelsThatDiffer (const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after);
+
+// Moves the pointer to a point of the screen; the server then tells the windows under
+// it, as it does when the mouse moves. False without a display.
+bool movePointerTo (int screenX, int screenY);
+} // namespace orrelin::test
