@@ -9,8 +9,8 @@
 # 3. build-sanitize (clang): AddressSanitizer and UndefinedBehaviorSanitizer, with
 #    JUCE's assertions logged. The whole suite runs again (the plug-ins, tools and
 #    host tests instrumented too) and fails on any sanitizer report and on any JUCE
-#    assertion the product trips; only Ardour and the tests on a JACK server are
-#    left out (see below). Then each
+#    assertion the product trips; only the tests in other programs' hosts and on a
+#    JACK server are left out (see below). Then each
 #    libFuzzer target of the same tree runs for a minute (scripts/fuzz.sh): saved
 #    states, the renderer's arguments, its input sound files and MIDI files.
 set -euo pipefail
@@ -44,10 +44,11 @@ echo "Audio, message and automation threads under ThreadSanitizer:"
 forget_tree_of_another_compiler "$sanitize_dir" clang++
 ORRELIN_BUILD_DIR="$sanitize_dir" ORRELIN_CMAKE_ARGS="$sanitize_tree_args" "$root/scripts/build.sh"
 echo "Every test under AddressSanitizer and UndefinedBehaviorSanitizer, JUCE assertions trapped:"
-# Left out: Ardour (an instrumented plug-in cannot load into an uninstrumented host)
-# and the tests on a JACK server (jalv, likewise; and the app, which must keep up
-# with JACK's period in real time, as an instrumented build cannot be relied on to).
-(cd "$sanitize_dir" && ORRELIN_FAIL_ON_JUCE_ASSERTION=1 ctest --output-on-failure -j "$jobs" -E "^ardour_" -LE jack)
+# Left out: the tests whose host is another program (label "foreign": an
+# instrumented plug-in cannot load into an uninstrumented host) and the tests on a
+# JACK server (the app must keep up with JACK's period in real time, as an
+# instrumented build cannot be relied on to).
+(cd "$sanitize_dir" && ORRELIN_FAIL_ON_JUCE_ASSERTION=1 ctest --output-on-failure -j "$jobs" -LE "foreign|jack")
 
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS
 ORRELIN_FUZZ_BUILD_DIR="$sanitize_dir" "$root/scripts/fuzz.sh" --no-build 60
