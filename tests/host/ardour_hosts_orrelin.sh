@@ -234,10 +234,7 @@ mapfile -t wet_sets < <(sets "${wet_settings[@]}")
 expected=$((2 * tone_hz))
 for file in "$wet" "$work/rendered.wav"; do
     # In the middle of the held tone, between 1.0 and 2.5 s.
-    hz=$(dominant_hz "$file" trim 1.2 0.4)
-    echo "$(basename "$file"): dominant frequency $hz Hz (the tone: $tone_hz Hz)"
-    within_one_percent "$hz" "$expected" ||
-        fail "$(basename "$file") has its dominant frequency at $hz Hz, not within 1 % of $expected Hz"
+    expect_dominant_hz "$file" "$expected" "$tone_hz" trim 1.2 0.4
 done
 
 # shellcheck source=../support/plugin_values.sh

@@ -224,10 +224,7 @@ if awk -v s="$recorded" -v want="$seconds" 'BEGIN { exit !(s < want - 0.5) }'; t
 else
     for file in "$work/recorded.wav" "$work/rendered.wav"; do
         # A second from the middle: the shifter's start and any idle start of the recorder left out.
-        hz=$(dominant_hz "$file" trim 1 1)
-        echo "$(basename "$file"): dominant frequency $hz Hz (the tone: $tone_hz Hz)"
-        within_one_percent "$hz" "$expected" ||
-            fail "$(basename "$file") has its dominant frequency at $hz Hz, not within 1 % of $expected Hz"
+        expect_dominant_hz "$file" "$expected" "$tone_hz" trim 1 1
     done
 fi
 

@@ -3,12 +3,14 @@
 // host itself sets is not echoed back.
 
 #include "lv2/Lv2TestHost.h"
-#include "support/MessageLoop.h"
+#include "support/XScreen.h"
 
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
 
 extern "C" const LV2UI_Descriptor* lv2ui_descriptor (std::uint32_t index);
 
@@ -41,12 +43,11 @@ class HostedUi
 {
 public:
     HostedUi (HostedInstance& instance, UiHost& host)
-        : descriptor (*lv2ui_descriptor (0))
+        : descriptor (*lv2ui_descriptor (0)),
+          parentWindow (800, 400)
     {
-        parentWindow.setSize (800, 400);
-        parentWindow.addToDesktop (0);
         instanceAccess = { LV2_INSTANCE_ACCESS_URI, &instance.plugin() };
-        parent = { LV2_UI__parent, parentWindow.getWindowHandle() };
+        parent = { LV2_UI__parent, (void*) (std::uintptr_t) parentWindow.id() };
         touch = { &host, UiHost::touch };
         touchFeature = { LV2_UI__touch, &touch };
         const LV2_Feature* features[] { &instanceAccess, &parent, &touchFeature, nullptr };
@@ -60,12 +61,12 @@ public:
             descriptor.cleanup (handle);
     }
 
-    bool opened() const { return handle != nullptr && widget != nullptr && idle != nullptr; }
+    bool opened() const { return parentWindow.exists() && handle != nullptr && widget != nullptr && idle != nullptr; }
     void runIdle() { idle->idle (handle); }
 
 private:
     const LV2UI_Descriptor& descriptor;
-    juce::Component parentWindow;
+    HostWindow parentWindow;
     LV2_Feature instanceAccess {}, parent {}, touchFeature {};
     LV2UI_Touch touch {};
     LV2UI_Widget widget = nullptr;

@@ -64,4 +64,26 @@ bool movePointerTo (int screenX, int screenY)
     XSync (display.get(), False);
     return true;
 }
+HostWindow::HostWindow (int width, int height)
+    : display (XOpenDisplay (nullptr), [] (void* d) {
+          if (d != nullptr)
+              XCloseDisplay (static_cast<Display*> (d));
+      })
+{
+    auto* d = static_cast<Display*> (display.get());
+    if (d == nullptr)
+        return;
+    window = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, (unsigned) width, (unsigned) height, 0, 0, 0);
+    XMapWindow (d, window);
+    XSync (d, False);
+}
+
+HostWindow::~HostWindow()
+{
+    if (window != 0)
+    {
+        XDestroyWindow (static_cast<Display*> (display.get()), window);
+        XSync (static_cast<Display*> (display.get()), False);
+    }
+}
 } // namespace orrelin::test

@@ -28,3 +28,14 @@ dominant_hz() { # FILE [SOX EFFECT...]
 within_one_percent() { # HZ WANT
     awk -v hz="$1" -v want="$2" 'BEGIN { d = hz / want - 1; exit !(d < 0.01 && d > -0.01) }'
 }
+
+# Prints FILE's dominant frequency (after the sox effects given) and calls the
+# sourcing test's `fail` when it is not within 1 % of WANT.
+expect_dominant_hz() { # FILE WANT TONE_HZ [SOX EFFECT...]
+    local file="$1" want="$2" tone="$3" hz
+    shift 3
+    hz=$(dominant_hz "$file" "$@")
+    echo "$(basename "$file"): dominant frequency $hz Hz (the tone: $tone Hz)"
+    within_one_percent "$hz" "$want" ||
+        fail "$(basename "$file") has its dominant frequency at $hz Hz, not within 1 % of $want Hz"
+}
