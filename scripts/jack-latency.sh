@@ -59,7 +59,7 @@ in_ms() { awk -v frames="$1" 'BEGIN { printf "%.1f", frames / 48 }'; }
 echo "| frames a period | JACK alone | the dry sound | the shifted voice |"
 echo "|---|---|---|---|"
 for period in 64 128 256; do
-    start_jackd "orrelin-latency-$$-$period" "$period"
+    start_jackd orrelin-latency "$period"
     alone=$(round_trip) || exit 1
     dry=$(round_trip_through_app "$work/dry.bin") || exit 1
     wet=$(round_trip_through_app "$work/wet.bin") || exit 1

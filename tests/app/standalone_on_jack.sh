@@ -64,7 +64,7 @@ expect_output_at() { # WANT_HZ WHAT
     within_one_percent "$hz" "$1" || fail "$2: the dominant frequency is $hz Hz, not within 1 % of $1 Hz"
 }
 
-start_jackd "orrelin-app-$$"
+start_jackd orrelin-app
 
 # A sound card for ALSA, which JUCE offers before JACK and so would open on a
 # first start: a device that takes all samples and gives silence, listed as a

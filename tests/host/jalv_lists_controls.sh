@@ -27,7 +27,7 @@ jalv_tools=jalv
 # its output goes to LOG. A private server for each run: the JACK server stops
 # when a client quits, whatever the plug-in.
 run_jalv() { # LOG COMMANDS
-    start_jackd "orrelin-$(basename "$1" .log)-$$"
+    start_jackd orrelin-jalv
     printf '%s' "$2" | timeout 60 jalv -n orrelin-test "$uri" >"$1" 2>"$1.stderr"
     local status=$?
     stop_jackd

@@ -25,15 +25,40 @@ stop_jackd_and_clean_up() {
 }
 trap stop_jackd_and_clean_up EXIT
 
-# Starts a server of the given name, at 48 kHz with the given frames per period
-# (256 by default); it lives at most two minutes even if the test is killed.
-start_jackd() { # server name [frames per period]
-    export JACK_DEFAULT_SERVER="$1"
-    timeout 120 jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p "${2:-256}" >"$work/jackd.log" 2>&1 &
-    jackd_pid=$!
-    if ! jack_wait --wait --timeout 20 >/dev/null 2>&1; then
-        echo "jackd did not start:"
-        cat "$work/jackd.log"
-        exit 1
+# Starts a server with the given base name, at 48 kHz with the given frames per
+# period (256 by default); it lives at most two minutes even if the test is
+# killed. JACK keeps a machine-wide table of at most eight servers, and a server
+# that dies without cleaning up keeps its row until a server of the same name
+# starts again; so names come from a small fixed pool (the base name and two
+# more, for runs side by side), never from process ids that would fill it.
+start_jackd() { # base name [frames per period]
+    local candidate
+    for candidate in "$1" "$1-2" "$1-3"; do
+        export JACK_DEFAULT_SERVER="$candidate"
+        timeout 120 jackd -n "$candidate" --no-realtime -d dummy -r 48000 -p "${2:-256}" >"$work/jackd.log" 2>&1 &
+        jackd_pid=$!
+        wait_for_jackd && return 0
+        stop_jackd
+        grep -q "already active" "$work/jackd.log" || break
+    done
+    echo "jackd did not start:"
+    cat "$work/jackd.log"
+    if grep -q "Too many servers" "$work/jackd.log"; then
+        echo "JACK's table of servers is full, probably of servers that died without"
+        echo "cleaning up. With no JACK server running, removing /dev/shm/jack-shm-registry"
+        echo "empties it."
     fi
+    exit 1
+}
+
+# Waits up to 20 s for the server just started to take clients; fails at once
+# if it ends instead.
+wait_for_jackd() {
+    local tries
+    for tries in $(seq 100); do
+        jack_wait --check 2>/dev/null | grep -q '^running' && return 0
+        kill -0 "$jackd_pid" 2>/dev/null || return 1
+        sleep 0.2
+    done
+    return 1
 }
