@@ -11,7 +11,6 @@ namespace
 {
 constexpr float minimumRateHz = 0.002f;
 constexpr float maximumRateHz = 20.0f;
-constexpr float minimumSampleRate = 8000.0f;
 constexpr float walkLimit = 1.5f;
 constexpr float sqrtThree = 1.73205080757f;
 
@@ -34,7 +33,7 @@ void DriftGenerator::seed (std::uint64_t seedValue) noexcept
 void DriftGenerator::setRate (float rateHz, float sampleRate) noexcept
 {
     const float r = std::clamp (rateHz, minimumRateHz, maximumRateHz);
-    const float a = std::exp (-dsp::twoPi * r * (float) samplesPerDraw / std::max (sampleRate, minimumSampleRate));
+    const float a = std::exp (-dsp::twoPi * r * (float) samplesPerDraw / std::max (sampleRate, dsp::minimumSampleRate));
     pole = a;
     noiseGain = std::sqrt (std::max (1.0f - a * a, 0.0f));
 }

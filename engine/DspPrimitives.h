@@ -17,6 +17,10 @@ namespace orrelin::dsp
 inline constexpr float pi = 3.14159265358979323846f;
 inline constexpr float twoPi = 6.28318530717958647692f;
 
+// The lowest rate the units tune their filters and timings for; a host that
+// reports less (or nothing) gets this.
+inline constexpr float minimumSampleRate = 8000.0f;
+
 struct StereoSample
 {
     float left = 0.0f;

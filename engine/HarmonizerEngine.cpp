@@ -11,7 +11,6 @@ namespace orrelin
 {
 namespace
 {
-constexpr float minimumSampleRate = 8000.0f;
 // Buffers are sized from the working rate: above this, a host's rate would only
 // cost memory (gigabytes at absurd rates), so the engine works as at this rate.
 constexpr float maximumSampleRate = 768000.0f;
@@ -84,7 +83,7 @@ void HarmonizerEngine::prepare (double hostSampleRate)
 {
     const bool usableRate = std::isfinite (hostSampleRate) && hostSampleRate > 0.0;
     const double boundedRate = std::min (hostSampleRate, (double) maximumSampleRate);
-    sampleRate = usableRate ? std::max ((float) boundedRate, minimumSampleRate) : 48000.0f;
+    sampleRate = usableRate ? std::max ((float) boundedRate, dsp::minimumSampleRate) : 48000.0f;
 
     inputStage.prepare (sampleRate);
     shifter.prepare (sampleRate, initialHeadPhases, 0xa1b2c3d4e5f60718ull, 0xf1e2d3c4b5a69788ull);

@@ -10,7 +10,6 @@ namespace orrelin
 namespace
 {
 constexpr float defaultSampleRate = 48000.0f;
-constexpr float minimumSampleRate = 8000.0f;
 
 constexpr float wobbleRateHz = 0.015f;
 constexpr std::uint64_t wobbleSeedLeft = 0x1020304050607080ull;
@@ -54,7 +53,7 @@ void InputStage::clearAudio() noexcept
 
 void InputStage::prepare (float newSampleRate) noexcept
 {
-    sampleRate = std::max (newSampleRate, minimumSampleRate);
+    sampleRate = std::max (newSampleRate, dsp::minimumSampleRate);
 
     dcBlock.design (dsp::dcBlockCutoff (sampleRate), sampleRate);
     satLowpass.coeff = dsp::splat (dsp::OnePole::coeffForFrequency (satLowpassHz, sampleRate));
