@@ -21,7 +21,6 @@ namespace orrelin::test
 {
 namespace
 {
-constexpr double inputRate = 48000.0;
 constexpr int inputFrames = 24000; // 0.5 s
 constexpr int bytesPerFrame = 4;   // 16-bit stereo
 constexpr int tailFrames = 96000;  // the plug-in's 2 s tail
@@ -417,7 +416,9 @@ constexpr bool underAddressSanitizer = false;
 
 // Too little memory for the render: at some limits the program cannot even be
 // loaded, at others an allocation fails on the way. Either way no abort, and
-// nothing left behind.
+// nothing left behind. Where the program cannot even start (the loader, or the
+// C++ runtime's static strings before main, run out), there is nothing for it
+// to report: a limit at which `--help` fails is such a limit.
 TEST_F (DamagedInput, RunningOutOfMemoryIsReportedNotAborted)
 {
     if (underAddressSanitizer)
@@ -432,8 +433,11 @@ TEST_F (DamagedInput, RunningOutOfMemoryIsReportedNotAborted)
     for (long limitKiB = 8 * 1024; limitKiB <= 48 * 1024; limitKiB += 2 * 1024)
     {
         SCOPED_TRACE (testing::Message() << limitKiB << " KiB");
+        const auto directory = folder.getFullPathName().toStdString();
+        if (runRenderer (ORRELIN_RENDER_PATH, { "--help" }, directory, limitKiB).exitCode != 0)
+            continue;
         const auto result = runRenderer (ORRELIN_RENDER_PATH, { "--quiet", "--tail", "0", "high.wav", "out.wav" },
-                                         folder.getFullPathName().toStdString(), limitKiB);
+                                         directory, limitKiB);
         EXPECT_TRUE (result.exitCode == 0 || result.exitCode == 2 || result.exitCode == cannotLoad)
             << result.exitCode << ": " << result.transcript;
         if (result.exitCode == 2)
