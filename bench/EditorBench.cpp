@@ -20,6 +20,7 @@
 #include "editor/OrrelinAudioProcessorEditor.h"
 #include "support/EngineFixtures.h"
 #include "support/WindowStandIn.h"
+#include "BenchSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +34,8 @@ using namespace orrelin;
 using namespace orrelin::test;
 using namespace orrelin::bench;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+using orrelin::bench::blockSize;
+using orrelin::bench::sampleRate;
 
 void ensureJuceGui()
 {

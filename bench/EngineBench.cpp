@@ -6,6 +6,7 @@
 #include "engine/PitchTracker.h"
 #include "engine/SpliceShifter.h"
 #include "support/EngineFixtures.h"
+#include "BenchSettings.h"
 
 #include <SoundTouch.h>
 #include <benchmark/benchmark.h>
@@ -19,8 +20,8 @@ namespace
 using namespace orrelin;
 using namespace orrelin::test;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+using orrelin::bench::blockSize;
+using orrelin::bench::sampleRate;
 
 void reportFrames (benchmark::State& state, int framesPerIteration)
 {

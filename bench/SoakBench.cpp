@@ -14,6 +14,7 @@
 
 #include "ProcessMeasures.h"
 #include "support/EngineFixtures.h"
+#include "BenchSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,8 @@ using namespace orrelin;
 using namespace orrelin::test;
 using namespace orrelin::bench;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+using orrelin::bench::blockSize;
+using orrelin::bench::sampleRate;
 
 // Plucked notes over a bed of noise for four seconds, then a second of silence,
 // so that both the held sound and the tails are exercised.

@@ -1,5 +1,7 @@
 #include "engine/FeedbackTank.h"
 
+#include "support/TestMath.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@ namespace orrelin
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using test::pi;
 
 struct TankSettings
 {

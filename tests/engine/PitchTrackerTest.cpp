@@ -1,5 +1,7 @@
 #include "engine/PitchTracker.h"
 
+#include "support/TestMath.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,7 @@ namespace orrelin
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using test::pi;
 const double sampleRates[] = { 44100.0, 48000.0, 96000.0 };
 
 enum class Wave

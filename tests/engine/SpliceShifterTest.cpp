@@ -1,5 +1,7 @@
 #include "engine/SpliceShifter.h"
 
+#include "support/TestMath.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,7 @@ namespace orrelin
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using test::pi;
 constexpr std::uint64_t leftSeed = 0xa1b2c3d4e5f60718ull;
 constexpr std::uint64_t rightSeed = 0xf1e2d3c4b5a69788ull;
 

@@ -116,14 +116,6 @@ TEST_P (HostedLv2Choice, MetadataGivesEachLabelItsIndex)
     }
 }
 
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (100) == name)
-            return parameter;
-    return nullptr;
-}
-
 // The VST3 wrapper shows the plug-in's own text for each value, so it tells which
 // label the plug-in gives each index.
 TEST_P (HostedLv2Choice, TableHoldsThePluginsOwnLabelsByIndex)

@@ -63,6 +63,30 @@ std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInst
     return own;
 }
 
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+    return layout;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : ownParameters (plugin))
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
+
+int programIndexNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        if (plugin.getProgramName (i) == name)
+            return i;
+    return -1;
+}
+
 void deliverChanges (juce::AudioPluginInstance& plugin)
 {
     // A block holds as many channels as the wider side of the layout.

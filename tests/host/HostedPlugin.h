@@ -42,6 +42,25 @@ private:
 // host (a bypass switch, a program selector).
 std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin);
 
+// A channel layout a host may ask for, and whether each format takes it.
+struct LayoutCase
+{
+    const char* name;
+    juce::AudioChannelSet input;
+    juce::AudioChannelSet output;
+    bool acceptedAsVst3;
+    // The LV2 plug-in has the ports of the default layout only: stereo in, stereo out.
+    bool acceptedAsLv2;
+};
+
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output);
+
+// One of the plug-in's own parameters by the name the host shows, or nullptr.
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name);
+
+// The index of the program the host lists by this name, or -1.
+int programIndexNamed (juce::AudioPluginInstance& plugin, const juce::String& name);
+
 // An empty block: the host and the plug-in exchange queued parameter changes
 // without playing any audio. A DAW delivers a program change and the knob moves
 // made after it in separate blocks; in one block, the program would win.

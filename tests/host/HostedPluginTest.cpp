@@ -83,28 +83,12 @@ const char* nameOfParameter (const juce::String& id)
     return "";
 }
 
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : ownParameters (plugin))
-        if (parameter->getName (100) == name)
-            return parameter;
-    return nullptr;
-}
-
 juce::StringArray namesOf (const std::vector<juce::AudioProcessorParameter*>& parameters)
 {
     juce::StringArray names;
     for (const auto* parameter : parameters)
         names.add (parameter->getName (100));
     return names;
-}
-
-int programIndexNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (int i = 0; i < plugin.getNumPrograms(); ++i)
-        if (plugin.getProgramName (i) == name)
-            return i;
-    return -1;
 }
 
 // A host picks a program by the name it lists, and types values as text (a
@@ -309,16 +293,6 @@ TEST_P (HostedPlugin, Shows12ProgramsByName)
     EXPECT_EQ (shown.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }
 
-struct LayoutCase
-{
-    const char* name;
-    juce::AudioChannelSet input;
-    juce::AudioChannelSet output;
-    bool acceptedAsVst3;
-    // JUCE's LV2 wrapper writes the ports of the default layout only: stereo in, stereo out.
-    bool acceptedAsLv2;
-};
-
 TEST_P (HostedPlugin, AcceptsStereoAndMonoLayoutsAndRefusesTheOthers)
 {
     auto plugin = newInstance();
@@ -334,9 +308,7 @@ TEST_P (HostedPlugin, AcceptsStereoAndMonoLayoutsAndRefusesTheOthers)
 
     for (const auto& layoutCase : cases)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (layoutCase.input);
-        layout.outputBuses.add (layoutCase.output);
+        const auto layout = layoutOf (layoutCase.input, layoutCase.output);
         const bool expected = GetParam() == PluginFormat::vst3 ? layoutCase.acceptedAsVst3 : layoutCase.acceptedAsLv2;
         EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), expected) << layoutCase.name;
     }

@@ -23,14 +23,6 @@ namespace
 constexpr double defaultRate = 48000.0;
 constexpr int defaultBlock = 512;
 
-int programIndexNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (int i = 0; i < plugin.getNumPrograms(); ++i)
-        if (plugin.getProgramName (i) == name)
-            return i;
-    return -1;
-}
-
 // LV2 hosts list the programs in their own order; the names carry their numbers.
 int programNumbered (juce::AudioPluginInstance& plugin, int number)
 {
@@ -427,24 +419,6 @@ TEST_P (HostedValidation, SwitchesAndChoicesReadBackOnAStepAfterAStateLoad)
     // LV2 hosts also step the harmony interval, whose port is declared an integer.
     EXPECT_EQ (steppedParameters.size(), GetParam() == PluginFormat::lv2 ? 16 : 15)
         << "7 switches and 8 choices: " << steppedParameters.joinIntoString (", ");
-}
-
-struct LayoutCase
-{
-    const char* name;
-    juce::AudioChannelSet input;
-    juce::AudioChannelSet output;
-    bool acceptedAsVst3;
-    // The LV2 plug-in has the ports of the default layout only: stereo in, stereo out.
-    bool acceptedAsLv2;
-};
-
-juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (input);
-    layout.outputBuses.add (output);
-    return layout;
 }
 
 // A host switches the layout between plays: an accepted one plays clean with

@@ -500,7 +500,7 @@ TEST (StateLoading, LoadingAndSavingGrowInStepWithTheBlock)
     }
 }
 
-struct TextCase
+struct BlockTextCase
 {
     const char* name;
     std::string text;
@@ -523,7 +523,7 @@ TEST (StateText, NestingIsMeasuredAsTheParserReadsIt)
     };
     const int tooDeep = maxStateNesting + 1;
 
-    const TextCase cases[] {
+    const BlockTextCase cases[] {
         { "a saved state", savedText, true },
         { "pretty-printed", prettyPrinted, true },
         { "nesting at the limit", around ("", maxStateNesting), true },

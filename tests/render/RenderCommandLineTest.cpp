@@ -23,7 +23,6 @@ namespace orrelin::test
 {
 namespace
 {
-constexpr double inputRate = 48000.0;
 constexpr int inputLength = 24000; // 0.5 s
 constexpr double monoRate = 44100.0;
 constexpr int monoLength = 11025;

@@ -28,6 +28,9 @@ juce::MemoryBlock plainWav (const juce::AudioBuffer<float>& audio, double sample
 // A reader of silence in 32-bit float, as long as asked, reading no file.
 std::unique_ptr<juce::AudioFormatReader> silentInput (int numChannels, juce::int64 numSamples, double sampleRate);
 
+// The rate of the inputs the renderer's tests write.
+inline constexpr double inputRate = 48000.0;
+
 // A deterministic phrase for comparisons: a decaying tone over quiet noise,
 // different on each channel, peaking well below the output ceiling.
 juce::AudioBuffer<float> testPhrase (int numChannels, int numSamples, double sampleRate);

@@ -18,16 +18,16 @@ namespace
 using namespace orrelin;
 
 // The editor, on a processor at a zoom, in a resizable window shown on the screen.
-struct EditorInWindow
+struct ZoomedEditorInWindow
 {
-    explicit EditorInWindow (int zoomPercent) : zoomSet ((processor.setZoomPercent (zoomPercent), true))
+    explicit ZoomedEditorInWindow (int zoomPercent) : zoomSet ((processor.setZoomPercent (zoomPercent), true))
     {
         window.setContentNonOwned (&editor, true);
         window.setResizable (true, false);
         window.setVisible (true);
     }
 
-    ~EditorInWindow() { window.clearContentComponent(); }
+    ~ZoomedEditorInWindow() { window.clearContentComponent(); }
 
     ::testing::AssertionResult fitsTheScreen() const
     {
@@ -63,7 +63,7 @@ protected:
 
 TEST_F (EditorWindow, AtItsLargestStillFitsTheScreen)
 {
-    EditorInWindow shown (100);
+    ZoomedEditorInWindow shown (100);
     auto& editor = shown.editor;
     const auto screen = shown.screen();
     ASSERT_FALSE (screen.isEmpty());
@@ -83,7 +83,7 @@ TEST_F (EditorWindow, AtItsLargestStillFitsTheScreen)
 // stretched picture), and a press on a knob as drawn reaches that knob.
 TEST_F (EditorWindow, AtDoubleZoomFitsTheScreenSharpAndPressable)
 {
-    EditorInWindow shown (200);
+    ZoomedEditorInWindow shown (200);
     auto& editor = shown.editor;
     auto& window = shown.window;
     const auto screen = shown.screen();
@@ -119,7 +119,7 @@ TEST_F (EditorWindow, AtDoubleZoomFitsTheScreenSharpAndPressable)
 // takes the keyboard: that needs the editor on a screen.
 TEST_F (EditorWindow, TypeAValueOpensTheKnobsOwnBox)
 {
-    EditorInWindow shown (100);
+    ZoomedEditorInWindow shown (100);
     auto& delay1 = EditorProbe (shown.editor).knobs()[10]->slider;
     delay1.chooseFromValueMenu (OrrelinAudioProcessorEditor::HitTestSlider::typeItem);
     ASSERT_NE (delay1.valueBox(), nullptr);
