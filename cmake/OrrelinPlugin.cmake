@@ -41,11 +41,12 @@ file(GLOB_RECURSE ORRELIN_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/engine/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/*.cpp")
 
-target_sources(Orrelin PRIVATE ${ORRELIN_SOURCES})
+include("${CMAKE_CURRENT_LIST_DIR}/CompileTogether.cmake")
+orrelin_compile_together(Orrelin ${ORRELIN_SOURCES})
 
 # Our own code is held to -Wall -Wextra; JUCE's module sources are not ours to police.
 # No fused multiply-adds: the sound is defined by the formulas as written, on every CPU.
-set_source_files_properties(${ORRELIN_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-ffp-contract=off")
+set_source_files_properties(${ORRELIN_BATCHES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-ffp-contract=off")
 
 target_include_directories(Orrelin PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
 
