@@ -88,7 +88,7 @@ struct OpenEditor
     long long played = 0;
 };
 
-void reportFrames (benchmark::State& state)
+void reportEditorFrames (benchmark::State& state)
 {
     // Seconds per frame, printed with an SI prefix ("4.2m" is 4.2 ms).
     state.counters["per_frame"] = benchmark::Counter ((double) state.iterations(),
@@ -105,7 +105,7 @@ void editorFrame (benchmark::State& state)
         open.tick();
         benchmark::DoNotOptimize (window.paintFrame().getPixelAt (0, 0));
     }
-    reportFrames (state);
+    reportEditorFrames (state);
 }
 BENCHMARK (editorFrame)->Args ({ 1020, 500 })->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
 
@@ -120,7 +120,7 @@ void editorFullRepaint (benchmark::State& state)
             child->repaint();
         benchmark::DoNotOptimize (window.paintFrame().getPixelAt (0, 0));
     }
-    reportFrames (state);
+    reportEditorFrames (state);
 }
 BENCHMARK (editorFullRepaint)->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
 
@@ -137,7 +137,7 @@ void editorTickAndFrame (benchmark::State& state)
         open.tick();
         benchmark::DoNotOptimize (window.paintFrame().getPixelAt (0, 0));
     }
-    reportFrames (state);
+    reportEditorFrames (state);
 }
 BENCHMARK (editorTickAndFrame)->Args ({ 1020, 500 })->Args ({ 1280, 580 })->Args ({ 1920, 960 })->Unit (benchmark::kMillisecond);
 

@@ -41,6 +41,10 @@ function(orrelin_compile_together target)
         endforeach()
         set(remaining ${others})
 
+        # The folders batched, for the check that their files keep their names apart.
+        file(RELATIVE_PATH relative_folder "${PROJECT_SOURCE_DIR}" "${folder}")
+        set_property(GLOBAL APPEND PROPERTY ORRELIN_BATCHED_FOLDERS "${relative_folder}")
+
         list(LENGTH batches index)
         set(batch "${batch_dir}/${target}_${folder_name}_${index}.cpp")
         set(content "// Generated: sources of ${target} compiled together.\n")

@@ -15,8 +15,8 @@ packages=(
   libjack-jackd2-dev
   # Unicode normalisation of preset names
   libicu-dev
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev
+  # tests and benchmarks (python3 for the checks and comparisons the suite scripts)
+  libgtest-dev libbenchmark-dev python3
   # fuzzing: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
   # benchmark-only: a reference pitch shifter to compare the engine's cost with

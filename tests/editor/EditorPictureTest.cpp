@@ -7,6 +7,7 @@
 #include "support/WindowStandIn.h"
 
 #include "engine/ParameterIds.h"
+#include "support/EngineFixtures.h"
 
 #include <functional>
 
@@ -22,12 +23,6 @@ struct View
     float scale;
     double clockMs = 4.0e6;
 };
-
-void setParameter (OrrelinAudioProcessor& processor, const char* id, float plain)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
 
 EngineTelemetry& telemetryOf (OrrelinAudioProcessor& processor)
 {
@@ -92,13 +87,13 @@ const Change changes[] {
           publish (telemetry.spliceWindowMs, 4.0f);
           frame (editor, view);
       } },
-    { "a knob turned by the host", [] (auto&, auto& processor, auto&) { setParameter (processor, ids::drive, 77.0f); } },
+    { "a knob turned by the host", [] (auto&, auto& processor, auto&) { setPlain (processor, ids::drive, 77.0f); } },
     { "halos set by the host",
       [] (auto&, auto& processor, auto&)
       {
-          setParameter (processor, ids::driveRand, 60.0f);
-          setParameter (processor, ids::delay1Rand, -40.0f);
-          setParameter (processor, ids::pitchRand, 80.0f);
+          setPlain (processor, ids::driveRand, 60.0f);
+          setPlain (processor, ids::delay1Rand, -40.0f);
+          setPlain (processor, ids::pitchRand, 80.0f);
       } },
     { "the clock moved on",
       [] (auto& editor, auto&, auto& view)
@@ -106,25 +101,25 @@ const Change changes[] {
           view.clockMs += 1234.5;
           frame (editor, view);
       } },
-    { "the routing switched", [] (auto&, auto& processor, auto&) { setParameter (processor, ids::fbCrossX, 0.0f); } },
+    { "the routing switched", [] (auto&, auto& processor, auto&) { setPlain (processor, ids::fbCrossX, 0.0f); } },
     { "the dimmed breathing knob turned",
       [] (auto&, auto& processor, auto&)
       {
-          setParameter (processor, ids::fbBreatheOn, 0.0f);
-          setParameter (processor, ids::fbBreatheDepth, 70.0f);
+          setPlain (processor, ids::fbBreatheOn, 0.0f);
+          setPlain (processor, ids::fbBreatheDepth, 70.0f);
       } },
     { "breathing switched on, the knob's caption lit",
-      [] (auto&, auto& processor, auto&) { setParameter (processor, ids::fbBreatheOn, 1.0f); } },
+      [] (auto&, auto& processor, auto&) { setPlain (processor, ids::fbBreatheOn, 1.0f); } },
     { "harmony switched on, a note heard, the ratio ring dimmed",
       [] (auto& editor, auto& processor, auto& view)
       {
           auto& telemetry = telemetryOf (processor);
           publish (telemetry.harmonyHeardNote, 57);
           publish (telemetry.harmonyShiftSemitones, 4.0f);
-          setParameter (processor, ids::harmonyMode, 1.0f);
+          setPlain (processor, ids::harmonyMode, 1.0f);
           frame (editor, view);
       } },
-    { "harmony switched off again", [] (auto&, auto& processor, auto&) { setParameter (processor, ids::harmonyMode, 0.0f); } },
+    { "harmony switched off again", [] (auto&, auto& processor, auto&) { setPlain (processor, ids::harmonyMode, 0.0f); } },
     { "another program, a frame later",
       [] (auto& editor, auto& processor, auto& view)
       {
@@ -145,7 +140,7 @@ const Change changes[] {
           view.height = 580;
       } },
     // The backdrop drawn at this size holds the lit knob's caption, which must dim with it.
-    { "breathing switched off again", [] (auto&, auto& processor, auto&) { setParameter (processor, ids::fbBreatheOn, 0.0f); } },
+    { "breathing switched off again", [] (auto&, auto& processor, auto&) { setPlain (processor, ids::fbBreatheOn, 0.0f); } },
 };
 
 TEST (EditorPicture, MatchesAFreshEditorAfterEveryChange)

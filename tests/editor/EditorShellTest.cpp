@@ -29,12 +29,6 @@ private:
     }
 };
 
-void setParameter (OrrelinAudioProcessor& processor, const char* id, float plain)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
 float plainValue (OrrelinAudioProcessor& processor, const char* id)
 {
     return processor.apvts.getRawParameterValue (id)->load();
@@ -119,7 +113,7 @@ TEST (EditorShell, EveryControlIsBoundBothWays)
 
         const auto& range = processor.apvts.getParameterRange (id);
         const float fromHost = range.snapToLegalValue (range.start + 0.8f * (range.end - range.start));
-        setParameter (processor, id, fromHost);
+        setPlain (processor, id, fromHost);
         EXPECT_NEAR (controlValue (*control, range), fromHost, 1.0e-3f * std::max (1.0f, range.end - range.start))
             << "host to control";
     }
@@ -264,7 +258,7 @@ TEST (EditorShell, ChoosingTheCurrentProgramSendsNothing)
 {
     CountingProcessor processor;
     processor.setCurrentProgram (3);
-    setParameter (processor, ids::drive, 77.0f); // an edit a re-application would undo
+    setPlain (processor, ids::drive, 77.0f); // an edit a re-application would undo
     OrrelinAudioProcessorEditor editor (processor);
     EditorProbe probe (editor);
     processor.programCalls = 0;
@@ -288,7 +282,7 @@ TEST (EditorShell, BreathingKnobFollowsTheBreathingSwitchFromEverySource)
     probe.envVca().setToggleState (true, juce::sendNotificationSync);
     expectBreathing (true, "click");
 
-    setParameter (processor, ids::fbBreatheOn, 0.0f);
+    setPlain (processor, ids::fbBreatheOn, 0.0f);
     expectBreathing (false, "host");
 
     processor.setCurrentProgram (8); // breathes
@@ -333,12 +327,12 @@ TEST (EditorShell, RatioRingIsOutOfPlayWhileAHarmonyModeIsOn)
     modeBox.setSelectedItemIndex (1, juce::sendNotificationSync);
     expectRatioRingInPlay (false, "SCALE chosen in the box");
 
-    setParameter (processor, ids::harmonyMode, 2.0f);
+    setPlain (processor, ids::harmonyMode, 2.0f);
     expectRatioRingInPlay (false, "MIDI from the host");
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    setParameter (processor, ids::harmonyMode, 0.0f);
+    setPlain (processor, ids::harmonyMode, 0.0f);
     expectRatioRingInPlay (true, "Off from the host");
 
     processor.setStateInformation (state.getData(), (int) state.getSize());

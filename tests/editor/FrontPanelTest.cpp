@@ -14,7 +14,7 @@ using namespace orrelin;
 using namespace orrelin::test;
 
 // Translucent dots: drawn in another order over the same pixels, they blend differently.
-void paintDots (juce::Graphics& g, int width, int height, juce::Colour colour, int seed)
+void scatterDots (juce::Graphics& g, int width, int height, juce::Colour colour, int seed)
 {
     juce::Random random (seed);
     g.setColour (colour);
@@ -22,9 +22,9 @@ void paintDots (juce::Graphics& g, int width, int height, juce::Colour colour, i
         g.fillEllipse (random.nextFloat() * (float) width, random.nextFloat() * (float) height, 4.3f, 3.1f);
 }
 
-struct Dots : juce::Component
+struct ScatteredDots : juce::Component
 {
-    void paint (juce::Graphics& g) override { paintDots (g, getWidth(), getHeight(), juce::Colours::orange.withAlpha (0.5f), 3); }
+    void paint (juce::Graphics& g) override { scatterDots (g, getWidth(), getHeight(), juce::Colours::orange.withAlpha (0.5f), 3); }
 };
 
 // A control whose translucent disc may go into the backdrop, with dots over it.
@@ -43,17 +43,17 @@ struct Part : juce::Component, BackdropPart
         wasHeld = FrontPanel::backdropHolds (*this);
         if (! wasHeld)
             paintBackdropPart (g);
-        paintDots (g, getWidth(), getHeight(), juce::Colours::white.withAlpha (0.4f), 5);
+        scatterDots (g, getWidth(), getHeight(), juce::Colours::white.withAlpha (0.4f), 5);
     }
 };
 
-struct Window : juce::Component
+struct PanelWindow : juce::Component
 {
     FrontPanel panel;
-    Dots earlier;
+    ScatteredDots earlier;
     Part part;
 
-    Window()
+    PanelWindow()
     {
         panel.addAndMakeVisible (earlier);
         panel.addAndMakeVisible (part);
@@ -84,7 +84,7 @@ TEST (FrontPanel, KeepsAControlInTheBackdropOnlyWhereNothingElseIsDrawn)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.name) + " at scale " + juce::String (scale));
-            Window window;
+            PanelWindow window;
             window.earlier.setBounds (500, 200, 110, 100);
             window.part.setBounds (c.part);
 
@@ -102,7 +102,7 @@ TEST (FrontPanel, KeepsAControlInTheBackdropOnlyWhereNothingElseIsDrawn)
 struct Captioned : juce::Component, BackdropPart
 {
     CaptionLabel caption;
-    Dots over;
+    ScatteredDots over;
 
     Captioned()
     {
@@ -135,7 +135,7 @@ TEST (FrontPanel, CaptionsInTheBackdropFollowTheirLook)
         { "enabled again", [] (CaptionLabel& c) { c.setEnabled (true); } },
     };
 
-    Window window;
+    PanelWindow window;
     window.earlier.setBounds (500, 200, 110, 100);
     window.part.setBounds (700, 300, 120, 90);
     Captioned control;

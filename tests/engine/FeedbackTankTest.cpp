@@ -46,7 +46,7 @@ dsp::StereoSample step (FeedbackTank& tank, float left, float right, const TankS
                          s.breatheOn, s.breatheDepth, s.envelope, s.cubic);
 }
 
-TankTrace run (FeedbackTank& tank, const std::vector<float>& left, const std::vector<float>& right,
+TankTrace runTank (FeedbackTank& tank, const std::vector<float>& left, const std::vector<float>& right,
                const TankSettings& s)
 {
     TankTrace trace;
@@ -74,7 +74,7 @@ std::vector<float> impulse (int length)
     return signal;
 }
 
-std::vector<float> sine (float hz, float amplitude, float rate, int length)
+std::vector<float> sineSamples (float hz, float amplitude, float rate, int length)
 {
     std::vector<float> signal ((size_t) length);
     for (int n = 0; n < length; ++n)
@@ -82,7 +82,7 @@ std::vector<float> sine (float hz, float amplitude, float rate, int length)
     return signal;
 }
 
-std::vector<float> noise (int length, float amplitude, std::uint64_t seed)
+std::vector<float> noiseSamples (int length, float amplitude, std::uint64_t seed)
 {
     dsp::SplitMix64 rng { seed };
     std::vector<float> signal ((size_t) length);
@@ -91,7 +91,7 @@ std::vector<float> noise (int length, float amplitude, std::uint64_t seed)
     return signal;
 }
 
-double rms (const std::vector<float>& y, size_t from, size_t to)
+double rmsBetween (const std::vector<float>& y, size_t from, size_t to)
 {
     double sum = 0.0;
     for (size_t n = from; n < to; ++n)
@@ -111,7 +111,7 @@ std::vector<float> impulseResponse (float rate, const TankSettings& s, int lengt
 {
     auto tank = preparedTank (rate);
     settle (tank, s, (int) (1.5f * rate)); // lets the 60 ms tap glides arrive
-    return run (tank, impulse (length), std::vector<float> ((size_t) length, 0.0f), s).wetLeft;
+    return runTank (tank, impulse (length), std::vector<float> ((size_t) length, 0.0f), s).wetLeft;
 }
 
 struct Echo
@@ -234,7 +234,7 @@ TEST (FeedbackTank, ChannelsStayApartAndNothingReturnsWithoutFeedback)
 {
     auto tank = preparedTank (48000.0f);
     const TankSettings s { 0.01f, 0.03f, 0.0f, 18000.0f, false, false, 0.0f, 0.0f, false };
-    const auto trace = run (tank, impulse (4000), std::vector<float> (4000, 0.0f), s);
+    const auto trace = runTank (tank, impulse (4000), std::vector<float> (4000, 0.0f), s);
     EXPECT_GT (peak (trace.wetLeft), 0.1f);
     EXPECT_EQ (peak (trace.wetRight), 0.0f);
     EXPECT_EQ (peak (trace.returnLeft), 0.0f);
@@ -274,7 +274,7 @@ TEST (FeedbackTank, ReturnIsBuiltFromTheTaps)
         settle (tank, s, 96000);
         auto click = impulse (2000);
         click[0] = 0.01f; // small enough for the clip to stay linear
-        const auto trace = run (tank, click, std::vector<float> (2000, 0.0f), s);
+        const auto trace = runTank (tank, click, std::vector<float> (2000, 0.0f), s);
 
         const Arrival& first = c.arrivals.front();
         const double firstArea = echoNear (trace.returnLeft, first.position, 0.0).area;
@@ -294,7 +294,7 @@ TEST (FeedbackTank, AfterPrepareTheTapsGlideInAndTheRoutingStartsStraight)
     const float rate = 48000.0f;
     const TankSettings s { 0.01f, 0.01f, 1.0f, 18000.0f, false, false, 0.0f, 0.0f, false };
     auto tank = preparedTank (rate);
-    const auto trace = run (tank, impulse (3000), std::vector<float> (3000, 0.0f), s);
+    const auto trace = runTank (tank, impulse (3000), std::vector<float> (3000, 0.0f), s);
 
     const auto meeting = [&] (double startSamples) {
         const double target = 480.0, timeConstant = 0.06 * rate;
@@ -325,25 +325,25 @@ TEST (FeedbackTank, CrossRoutingGlidesOverFifteenMilliseconds)
     TankSettings s;
     s.feedback = 1.0f;
 
-    const auto tone = sine (1000.0f, 0.01f, rate, settling + 2 * glide);
+    const auto tone = sineSamples (1000.0f, 0.01f, rate, settling + 2 * glide);
     const std::vector<float> silence (tone.size(), 0.0f);
     const auto toneFrom = [&] (int start, int length) {
         return std::vector<float> (tone.begin() + start, tone.begin() + start + length);
     };
 
-    const auto straight = run (tank, toneFrom (0, settling), silence, s);
-    const double fullLevel = rms (straight.returnLeft, (size_t) (settling - 10 * period), (size_t) settling);
-    EXPECT_LT (rms (straight.returnRight, (size_t) (settling - 10 * period), (size_t) settling), 1e-6 * fullLevel);
+    const auto straight = runTank (tank, toneFrom (0, settling), silence, s);
+    const double fullLevel = rmsBetween (straight.returnLeft, (size_t) (settling - 10 * period), (size_t) settling);
+    EXPECT_LT (rmsBetween (straight.returnRight, (size_t) (settling - 10 * period), (size_t) settling), 1e-6 * fullLevel);
 
     s.cross = true;
-    const auto crossing = run (tank, toneFrom (settling, glide), silence, s);
+    const auto crossing = runTank (tank, toneFrom (settling, glide), silence, s);
     s.cross = false;
-    const auto uncrossing = run (tank, toneFrom (settling + glide, glide), silence, s);
+    const auto uncrossing = runTank (tank, toneFrom (settling + glide, glide), silence, s);
 
     // Level of one tone cycle centred on t ms after the switch, relative to the full return.
     const auto levelAt = [&] (const std::vector<float>& y, double ms) {
         const auto centre = (size_t) (ms * 48.0);
-        return rms (y, centre - period / 2, centre + period / 2) / fullLevel;
+        return rmsBetween (y, centre - period / 2, centre + period / 2) / fullLevel;
     };
     for (double ms : { 5.0, 15.0, 45.0, 150.0 })
     {
@@ -377,11 +377,11 @@ TEST (FeedbackTank, LoopGainFollowsFeedbackAndBreathingDuck)
 
     const float rate = 48000.0f;
     const int length = 24000, measureFrom = 19200;
-    const auto tone = sine (1000.0f, 0.001f, rate, length);
+    const auto tone = sineSamples (1000.0f, 0.001f, rate, length);
     const auto returnLevel = [&] (const TankSettings& s) {
         auto tank = preparedTank (rate);
-        const auto trace = run (tank, tone, tone, s);
-        return rms (trace.returnLeft, measureFrom, length);
+        const auto trace = runTank (tank, tone, tone, s);
+        return rmsBetween (trace.returnLeft, measureFrom, length);
     };
 
     TankSettings reference;
@@ -429,13 +429,13 @@ TEST (FeedbackTank, DampingLowpassShapesTheReturn)
         auto tank = preparedTank (rate);
         settle (tank, s, 96000); // until both tap glides have reached zero
         s.dampingHz = c.requestedHz;
-        const auto tone = sine (c.toneHz, 0.001f, rate, length);
-        const auto trace = run (tank, tone, tone, s);
+        const auto tone = sineSamples (c.toneHz, 0.001f, rate, length);
+        const auto trace = runTank (tank, tone, tone, s);
 
         const double p = std::exp (-2.0 * pi * c.cornerHz / rate);
         const double w = 2.0 * pi * c.toneHz / rate;
         const double onePole = (1.0 - p) / std::sqrt (1.0 - 2.0 * p * std::cos (w) + p * p);
-        const double measured = rms (trace.returnLeft, measureFrom, length) / rms (trace.wetLeft, measureFrom, length);
+        const double measured = rmsBetween (trace.returnLeft, measureFrom, length) / rmsBetween (trace.wetLeft, measureFrom, length);
         EXPECT_NEAR (measured, 1.02 * onePole, 0.003 * onePole);
     }
 }
@@ -460,7 +460,7 @@ TEST (FeedbackTank, ClosedLoopReturnsStayWithinTheClipCeiling)
         SCOPED_TRACE (testing::Message() << "input " << c.inputLevel << ", cross " << c.cross << ", cubic " << c.cubic);
         auto tank = preparedTank (48000.0f);
         const TankSettings s { 0.007f, 0.013f, 1.2f, 18000.0f, c.cross, false, 0.0f, 0.0f, c.cubic };
-        const auto left = noise (96000, c.inputLevel, 1), right = noise (96000, c.inputLevel, 2);
+        const auto left = noiseSamples (96000, c.inputLevel, 1), right = noiseSamples (96000, c.inputLevel, 2);
         step (tank, 1.0f, -1.0f, s);
 
         std::vector<float> returns;
@@ -473,7 +473,7 @@ TEST (FeedbackTank, ClosedLoopReturnsStayWithinTheClipCeiling)
         }
         EXPECT_LE (peak (returns), 1.02f);
         EXPECT_GT (peak (returns), c.expectedPeak);
-        EXPECT_GT (rms (returns, returns.size() - 19200, returns.size()), 0.1) << "the loop should still be singing";
+        EXPECT_GT (rmsBetween (returns, returns.size() - 19200, returns.size()), 0.1) << "the loop should still be singing";
     }
 }
 
@@ -485,29 +485,29 @@ TEST (FeedbackTank, ResetFlushesTheAudioButKeepsTheGlides)
 {
     const float rate = 48000.0f;
     const TankSettings s { 0.011f, 0.023f, 1.2f, 2000.0f, true, true, 0.5f, 0.3f, true };
-    const auto loud = noise (24000, 3.0f, 5);
+    const auto loud = noiseSamples (24000, 3.0f, 5);
     const std::vector<float> silence (loud.size(), 0.0f);
 
     auto used = preparedTank (rate);
     auto twin = preparedTank (rate);
     settle (used, s, 72000);
     settle (twin, s, 72000);
-    run (used, loud, loud, s);
-    run (twin, silence, silence, s);
+    runTank (used, loud, loud, s);
+    runTank (twin, silence, silence, s);
     used.reset();
     twin.reset();
     EXPECT_EQ (used.getFeedbackLeft(), 0.0f);
     EXPECT_EQ (used.getFeedbackRight(), 0.0f);
 
-    const auto quiet = run (used, silence, silence, s);
+    const auto quiet = runTank (used, silence, silence, s);
     for (const auto* y : { &quiet.wetLeft, &quiet.wetRight, &quiet.returnLeft, &quiet.returnRight })
         EXPECT_EQ (peak (*y), 0.0f);
-    run (twin, silence, silence, s);
+    runTank (twin, silence, silence, s);
 
     const auto probe = impulse (4800);
     const std::vector<float> none (probe.size(), 0.0f);
-    const auto fromUsed = run (used, none, probe, s);
-    const auto fromTwin = run (twin, none, probe, s);
+    const auto fromUsed = runTank (used, none, probe, s);
+    const auto fromTwin = runTank (twin, none, probe, s);
     EXPECT_EQ (fromUsed.wetLeft, fromTwin.wetLeft);
     EXPECT_EQ (fromUsed.wetRight, fromTwin.wetRight);
     EXPECT_EQ (fromUsed.returnLeft, fromTwin.returnLeft);
@@ -516,7 +516,7 @@ TEST (FeedbackTank, ResetFlushesTheAudioButKeepsTheGlides)
     const auto firstHeard = std::find_if (fromUsed.returnLeft.begin(), fromUsed.returnLeft.end(),
                                           [] (float v) { return std::abs (v) > 1e-6f; });
     EXPECT_NEAR (firstHeard - fromUsed.returnLeft.begin(), 528, 2) << "the right input returns on the left after the tap";
-    EXPECT_LT (rms (fromUsed.returnRight, 0, probe.size()), 1e-4 * rms (fromUsed.returnLeft, 0, probe.size()));
+    EXPECT_LT (rmsBetween (fromUsed.returnRight, 0, probe.size()), 1e-4 * rmsBetween (fromUsed.returnLeft, 0, probe.size()));
 }
 
 // Every control moves while loud noise runs through the closed loop at the
@@ -530,7 +530,7 @@ TEST (FeedbackTank, StaysFiniteAndBoundedAcrossSampleRates)
             SCOPED_TRACE (testing::Message() << rate << " Hz, cubic " << cubic);
             auto tank = preparedTank (rate);
             const int length = (int) (1.2f * rate);
-            const auto left = noise (length, 2.0f, 11), right = noise (length, 2.0f, 12);
+            const auto left = noiseSamples (length, 2.0f, 11), right = noiseSamples (length, 2.0f, 12);
             float largestWet = 0.0f, largestReturn = 0.0f;
             for (int n = 0; n < length; ++n)
             {

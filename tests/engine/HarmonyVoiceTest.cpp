@@ -8,7 +8,7 @@ namespace
 {
 using namespace orrelin;
 
-constexpr float rate = 1000.0f; // a millisecond a sample
+constexpr float voiceRate = 1000.0f; // a millisecond a sample
 
 float hzOf (float note) { return 440.0f * std::exp2 ((note - 69.0f) / 12.0f); }
 float semitonesOf (float ratio) { return 12.0f * std::log2 (ratio); }
@@ -16,7 +16,7 @@ float semitonesOf (float ratio) { return 12.0f * std::log2 (ratio); }
 HarmonyVoice voiceIn (HarmonyMode mode, int key = 0, int scale = 0, int interval = 2, float glideSeconds = 0.02f)
 {
     HarmonyVoice voice;
-    voice.prepare (rate);
+    voice.prepare (voiceRate);
     voice.setSettings ({ mode, key, scale, interval, glideSeconds });
     voice.reset();
     return voice;

@@ -11,10 +11,10 @@ namespace orrelin
 {
 namespace
 {
-constexpr float rate = 48000.0f;
+constexpr float stageRate = 48000.0f;
 constexpr int opAmp = 0, tube = 1, tape = 2;
 
-struct Settings
+struct StageSettings
 {
     float drive = 0.0f;
     int flavour = opAmp;
@@ -25,32 +25,32 @@ struct Settings
 
 using Signal = std::function<float (int)>;
 
-InputStage preparedStage (float sampleRate = rate)
+InputStage preparedStage (float sampleRate = stageRate)
 {
     InputStage stage;
     stage.prepare (sampleRate);
     return stage;
 }
 
-int samplesFor (float seconds, float sampleRate = rate) { return (int) std::lround (seconds * sampleRate); }
+int samplesFor (float seconds, float sampleRate = stageRate) { return (int) std::lround (seconds * sampleRate); }
 
 float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
 
-Signal silence() { return [] (int) { return 0.0f; }; }
+Signal silentSignal() { return [] (int) { return 0.0f; }; }
 Signal constant (float level) { return [level] (int) { return level; }; }
 
 // Alternates +level, -level: passes the DC block untouched, so the envelope
 // detector sees a steady level.
 Signal nyquist (float level) { return [level] (int i) { return (i % 2 == 0) ? level : -level; }; }
 
-Signal sine (float hz, float amplitude, float sampleRate = rate)
+Signal sineSignal (float hz, float amplitude, float sampleRate = stageRate)
 {
     return [=] (int i) { return amplitude * std::sin (dsp::twoPi * hz * (float) i / sampleRate); };
 }
 
 // Runs the same mono signal into both channels as input, with an optional feedback signal.
-std::vector<InputStageOutput> run (InputStage& stage, int count, const Signal& input, const Settings& s,
-                                   const Signal& feedback = silence())
+std::vector<InputStageOutput> runStage (InputStage& stage, int count, const Signal& input, const StageSettings& s,
+                                   const Signal& feedback = silentSignal())
 {
     std::vector<InputStageOutput> out;
     out.reserve ((size_t) count);
@@ -93,29 +93,29 @@ float rmsOfLeftWet (const std::vector<InputStageOutput>& outputs, size_t from)
 
 TEST (InputStageDrive, BypassedDriveDoesNotAdvanceTheWobble)
 {
-    const Settings driven { 0.5f, tape };
-    const Signal probe = sine (330.0f, 0.4f);
+    const StageSettings driven { 0.5f, tape };
+    const Signal probe = sineSignal (330.0f, 0.4f);
 
     auto fresh = preparedStage();
-    const auto reference = wets (run (fresh, 4000, probe, driven));
+    const auto reference = wets (runStage (fresh, 4000, probe, driven));
 
     for (float bypassDrive : { 0.0f, 0.00001f, -0.3f })
     {
         auto stage = preparedStage();
-        run (stage, 3000, silence(), Settings { bypassDrive, tape });
-        EXPECT_EQ (wets (run (stage, 4000, probe, driven)), reference) << "drive " << bypassDrive;
+        runStage (stage, 3000, silentSignal(), StageSettings { bypassDrive, tape });
+        EXPECT_EQ (wets (runStage (stage, 4000, probe, driven)), reference) << "drive " << bypassDrive;
     }
 
     // The probe does notice a wobble that moved on.
     auto advanced = preparedStage();
-    run (advanced, 3000, silence(), driven);
-    EXPECT_NE (wets (run (advanced, 4000, probe, driven)), reference);
+    runStage (advanced, 3000, silentSignal(), driven);
+    EXPECT_NE (wets (runStage (advanced, 4000, probe, driven)), reference);
 }
 
 TEST (InputStageDrive, FeedbackJoinsTheTrimmedInputBeforeTheDrive)
 {
-    const Signal input = sine (440.0f, 0.2f);
-    const Signal feedback = sine (97.0f, 0.3f);
+    const Signal input = sineSignal (440.0f, 0.2f);
+    const Signal feedback = sineSignal (97.0f, 0.3f);
 
     for (float drive : { 0.0f, 0.7f })
     {
@@ -144,8 +144,8 @@ TEST (InputStageDrive, DcDecaysOnTheWetPathAndStaysOnTheDry)
         for (int flavour : { opAmp, tube, tape })
         {
             auto stage = preparedStage();
-            const Settings s { drive, flavour, true, 1.0f, 1.5f };
-            const auto out = run (stage, samplesFor (1.0f), constant (0.5f), s);
+            const StageSettings s { drive, flavour, true, 1.0f, 1.5f };
+            const auto out = runStage (stage, samplesFor (1.0f), constant (0.5f), s);
 
             EXPECT_GT (std::abs (out.front().wetLeft), 0.1f);
             EXPECT_LT (std::abs (out.back().wetLeft), 1e-3f) << "drive " << drive << " flavour " << flavour;
@@ -165,9 +165,9 @@ float asymmetry (int flavour, float drive, float amplitude = 1.0f)
     const Signal negated = [input] (int i) { return -input (i); };
     auto positive = preparedStage();
     auto negative = preparedStage();
-    const Settings s { drive, flavour };
-    const auto p = run (positive, 5000, input, s);
-    const auto n = run (negative, 5000, negated, s);
+    const StageSettings s { drive, flavour };
+    const auto p = runStage (positive, 5000, input, s);
+    const auto n = runStage (negative, 5000, negated, s);
 
     float largest = 0.0f;
     for (size_t i = 0; i < p.size(); ++i)
@@ -178,12 +178,12 @@ float asymmetry (int flavour, float drive, float amplitude = 1.0f)
 // Small-signal gain of the wet path, relative to the bypassed stage.
 float smallSignalGain (float drive, bool autoGain)
 {
-    const Signal quiet = sine (200.0f, 0.001f);
+    const Signal quiet = sineSignal (200.0f, 0.001f);
     auto bypassed = preparedStage();
     auto driven = preparedStage();
     const int count = samplesFor (0.4f);
-    const auto reference = run (bypassed, count, quiet, Settings {});
-    const auto out = run (driven, count, quiet, Settings { drive, opAmp, autoGain });
+    const auto reference = runStage (bypassed, count, quiet, StageSettings {});
+    const auto out = runStage (driven, count, quiet, StageSettings { drive, opAmp, autoGain });
     const size_t settled = (size_t) count / 2;
     return rmsOfLeftWet (out, settled) / rmsOfLeftWet (reference, settled);
 }
@@ -223,7 +223,7 @@ TEST (InputStageDrive, HeldInputShowsEachCurveOnTheLimitLamp)
     for (const auto& c : cases)
     {
         auto stage = preparedStage();
-        run (stage, samplesFor (0.05f), constant (c.held), Settings { 1.0f, c.flavour });
+        runStage (stage, samplesFor (0.05f), constant (c.held), StageSettings { 1.0f, c.flavour });
         EXPECT_NEAR (stage.getLimitMeter(), c.lamp, 0.003f) << "flavour " << c.flavour << ", held " << c.held;
     }
 }
@@ -233,7 +233,7 @@ float toneGain (int flavour, float drive, float hz, float amplitude)
 {
     auto stage = preparedStage();
     const int count = samplesFor (1.0f);
-    const auto out = run (stage, count, sine (hz, amplitude), Settings { drive, flavour });
+    const auto out = runStage (stage, count, sineSignal (hz, amplitude), StageSettings { drive, flavour });
     return rmsOfLeftWet (out, (size_t) count / 2) * std::sqrt (2.0f) / amplitude;
 }
 
@@ -284,14 +284,14 @@ TEST (InputStageDrive, FullDriveGainsAboutFiveAndAutoGainMakesUpByAbout0347)
 
 TEST (InputStageDrive, DriveJustAboveTheBypassBlendsInSmoothly)
 {
-    const Signal loud = sine (150.0f, 0.8f);
+    const Signal loud = sineSignal (150.0f, 0.8f);
     auto bypassed = preparedStage();
-    const auto reference = run (bypassed, 2000, loud, Settings {});
+    const auto reference = runStage (bypassed, 2000, loud, StageSettings {});
 
     for (int flavour : { opAmp, tube, tape })
     {
         auto stage = preparedStage();
-        const auto out = run (stage, 2000, loud, Settings { 0.00002f, flavour, true });
+        const auto out = runStage (stage, 2000, loud, StageSettings { 0.00002f, flavour, true });
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_NEAR (out[i].wetLeft, reference[i].wetLeft, 2e-4f) << "flavour " << flavour << " sample " << i;
     }
@@ -323,7 +323,7 @@ TEST (InputStageDrive, EachChannelHasItsOwnGentleWobble)
 
 TEST (InputStageDrive, FlavourOutsideTheTableIsClamped)
 {
-    const Signal input = sine (700.0f, 0.7f);
+    const Signal input = sineSignal (700.0f, 0.7f);
     const struct
     {
         int given, meant;
@@ -333,8 +333,8 @@ TEST (InputStageDrive, FlavourOutsideTheTableIsClamped)
     {
         auto clamped = preparedStage();
         auto reference = preparedStage();
-        EXPECT_EQ (everything (run (clamped, 1000, input, Settings { 0.8f, c.given })),
-                   everything (run (reference, 1000, input, Settings { 0.8f, c.meant })))
+        EXPECT_EQ (everything (runStage (clamped, 1000, input, StageSettings { 0.8f, c.given })),
+                   everything (runStage (reference, 1000, input, StageSettings { 0.8f, c.meant })))
             << "flavour " << c.given;
     }
 }
@@ -350,7 +350,7 @@ TEST (InputStageDrive, OutputsStayBoundedAndFiniteAtEverySampleRate)
                 auto stage = preparedStage (sampleRate);
                 dsp::SplitMix64 noise { 42 };
                 const Signal wild = [&noise] (int i) { return 20.0f * noise.nextBipolar() + ((i / 500) % 2 == 0 ? 8.0f : -8.0f); };
-                const auto out = run (stage, samplesFor (0.25f, sampleRate), wild, Settings { drive, flavour, true }, wild);
+                const auto out = runStage (stage, samplesFor (0.25f, sampleRate), wild, StageSettings { drive, flavour, true }, wild);
 
                 bool bounded = true;
                 float peak = 0.0f;
@@ -383,27 +383,27 @@ bool staysClosed (const std::vector<InputStageOutput>& outputs)
 TEST (InputStageEnvelope, GateOpensAboveAboutMinus55Dbfs)
 {
     auto below = preparedStage();
-    EXPECT_TRUE (staysClosed (run (below, samplesFor (0.5f), nyquist (dbToGain (-56.0f)), Settings {})));
+    EXPECT_TRUE (staysClosed (runStage (below, samplesFor (0.5f), nyquist (dbToGain (-56.0f)), StageSettings {})));
 
     auto above = preparedStage();
-    EXPECT_FALSE (staysClosed (run (above, samplesFor (0.5f), nyquist (dbToGain (-54.0f)), Settings {})));
+    EXPECT_FALSE (staysClosed (runStage (above, samplesFor (0.5f), nyquist (dbToGain (-54.0f)), StageSettings {})));
 
     // Hysteresis only applies once open: from closed, -62 dBFS does nothing.
     auto quieter = preparedStage();
-    EXPECT_TRUE (staysClosed (run (quieter, samplesFor (0.5f), nyquist (dbToGain (-62.0f)), Settings {})));
+    EXPECT_TRUE (staysClosed (runStage (quieter, samplesFor (0.5f), nyquist (dbToGain (-62.0f)), StageSettings {})));
 }
 
 // Envelope at the end of a tail that follows a loud passage.
 float envelopeAfterLoudThen (const Signal& tail)
 {
     auto stage = preparedStage();
-    run (stage, samplesFor (0.2f), nyquist (dbToGain (-10.0f)), Settings {});
-    return run (stage, samplesFor (0.3f), tail, Settings {}).back().envelope;
+    runStage (stage, samplesFor (0.2f), nyquist (dbToGain (-10.0f)), StageSettings {});
+    return runStage (stage, samplesFor (0.3f), tail, StageSettings {}).back().envelope;
 }
 
 TEST (InputStageEnvelope, OnceOpenTheGateClosesOnlyBelowAboutMinus65Dbfs)
 {
-    const float afterSilence = envelopeAfterLoudThen (silence());
+    const float afterSilence = envelopeAfterLoudThen (silentSignal());
     EXPECT_GT (afterSilence, 0.02f); // still open: the release has not finished
 
     // Below the lowered threshold the tail acts as silence, apart from the DC
@@ -428,9 +428,9 @@ TEST (InputStageEnvelope, SensitivityScalesTheLevelAndSaturatesAtOne)
     for (const auto& c : cases)
     {
         auto stage = preparedStage();
-        Settings s;
+        StageSettings s;
         s.sensitivity = c.sensitivity;
-        const auto out = run (stage, samplesFor (0.5f), nyquist (c.level), s);
+        const auto out = runStage (stage, samplesFor (0.5f), nyquist (c.level), s);
         EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (const auto& o) { return o.envelope <= 1.0f; }));
         EXPECT_NEAR (out.back().envelope, c.expected, 0.002f) << "sensitivity " << c.sensitivity << ", level " << c.level;
     }
@@ -454,7 +454,7 @@ HalfScaleTimes halfScaleTimes (InputStage& stage, float sampleRate)
         if (envelopeFor (full (i)) >= 0.5f)
             times.riseMs = 1000.0f * (float) i / sampleRate;
 
-    run (stage, samplesFor (0.3f, sampleRate), full, Settings {});
+    runStage (stage, samplesFor (0.3f, sampleRate), full, StageSettings {});
     for (int i = 0; i < count && times.fallMs < 0.0f; ++i)
         if (envelopeFor (0.0f) <= 0.5f)
             times.fallMs = 1000.0f * (float) i / sampleRate;
@@ -490,7 +490,7 @@ TEST (InputStageEnvelope, SpeedIndexIsClampedAndPrepareChoosesMedium)
     const auto envelopeWith = [&] (int speed) {
         auto stage = preparedStage();
         stage.setEnvelopeSpeed (speed);
-        return everything (run (stage, count, bursts, Settings {}));
+        return everything (runStage (stage, count, bursts, StageSettings {}));
     };
 
     EXPECT_EQ (envelopeWith (-4), envelopeWith (0));
@@ -499,8 +499,8 @@ TEST (InputStageEnvelope, SpeedIndexIsClampedAndPrepareChoosesMedium)
 
     auto prepared = preparedStage();
     prepared.setEnvelopeSpeed (2);
-    prepared.prepare (rate);
-    EXPECT_EQ (everything (run (prepared, count, bursts, Settings {})), envelopeWith (1));
+    prepared.prepare (stageRate);
+    EXPECT_EQ (everything (runStage (prepared, count, bursts, StageSettings {})), envelopeWith (1));
 }
 
 // ------------------------------------------------------------ meters
@@ -555,7 +555,7 @@ TEST (InputStageMeters, BothLampsFallToAbout37PercentIn150Ms)
         ASSERT_EQ (stage.getSignalMeter(), 1.0f);
         ASSERT_EQ (stage.getLimitMeter(), 1.0f);
 
-        run (stage, samplesFor (0.150f, sampleRate), silence(), Settings {});
+        runStage (stage, samplesFor (0.150f, sampleRate), silentSignal(), StageSettings {});
         EXPECT_NEAR (stage.getSignalMeter(), 0.368f, 0.005f) << sampleRate;
         EXPECT_NEAR (stage.getLimitMeter(), 0.368f, 0.005f) << sampleRate;
     }
@@ -565,14 +565,14 @@ TEST (InputStageMeters, BothLampsFallToAbout37PercentIn150Ms)
 
 TEST (InputStageLifecycle, ResetClearsAudioMemoryButKeepsWobblesGateAndMeters)
 {
-    const Settings driven { 1.0f, tape };
-    const Signal probe = sine (5000.0f, 0.5f);
+    const StageSettings driven { 1.0f, tape };
+    const Signal probe = sineSignal (5000.0f, 0.5f);
 
     // Same number of driven samples, so both wobbles have moved on equally.
     auto loud = preparedStage();
-    run (loud, 6000, nyquist (dbToGain (-6.0f)), driven, constant (0.3f));
+    runStage (loud, 6000, nyquist (dbToGain (-6.0f)), driven, constant (0.3f));
     auto quiet = preparedStage();
-    run (quiet, 6000, silence(), driven);
+    runStage (quiet, 6000, silentSignal(), driven);
 
     const float signalBefore = loud.getSignalMeter();
     const float limitBefore = loud.getLimitMeter();
@@ -587,13 +587,13 @@ TEST (InputStageLifecycle, ResetClearsAudioMemoryButKeepsWobblesGateAndMeters)
     EXPECT_EQ (first.wetRight, 0.0f);
     EXPECT_EQ (first.envelope, 0.0f);
 
-    const auto afterLoud = wets (run (loud, 4000, probe, driven));
-    EXPECT_EQ (afterLoud, wets (run (quiet, 4000, probe, driven)));
+    const auto afterLoud = wets (runStage (loud, 4000, probe, driven));
+    EXPECT_EQ (afterLoud, wets (runStage (quiet, 4000, probe, driven)));
 
     // The wobbles were not restarted, so a fresh stage sounds slightly different.
     auto fresh = preparedStage();
     fresh.process (0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, tape, false, 1.0f);
-    EXPECT_NE (afterLoud, wets (run (fresh, 4000, probe, driven)));
+    EXPECT_NE (afterLoud, wets (runStage (fresh, 4000, probe, driven)));
 }
 
 TEST (InputStageLifecycle, ResetKeepsTheLoweredGateThreshold)
@@ -601,30 +601,30 @@ TEST (InputStageLifecycle, ResetKeepsTheLoweredGateThreshold)
     const Signal faint = nyquist (dbToGain (-62.0f));
 
     auto wasLoud = preparedStage();
-    run (wasLoud, samplesFor (0.2f), nyquist (0.3f), Settings {});
+    runStage (wasLoud, samplesFor (0.2f), nyquist (0.3f), StageSettings {});
     wasLoud.reset();
-    EXPECT_FALSE (staysClosed (run (wasLoud, samplesFor (0.01f), faint, Settings {})));
+    EXPECT_FALSE (staysClosed (runStage (wasLoud, samplesFor (0.01f), faint, StageSettings {})));
 
     auto fresh = preparedStage();
-    EXPECT_TRUE (staysClosed (run (fresh, samplesFor (0.01f), faint, Settings {})));
+    EXPECT_TRUE (staysClosed (runStage (fresh, samplesFor (0.01f), faint, StageSettings {})));
 }
 
 TEST (InputStageLifecycle, PrepareStartsOverCompletely)
 {
     const Signal busy = [] (int i) { return 0.9f * std::sin (0.07f * (float) i) * std::sin (0.0007f * (float) i); };
-    const Settings driven { 0.8f, tape, true, 0.7f, 1.2f };
+    const StageSettings driven { 0.8f, tape, true, 0.7f, 1.2f };
 
     for (float sampleRate : { 48000.0f, 96000.0f })
     {
         auto used = preparedStage();
         used.setEnvelopeSpeed (2);
-        run (used, samplesFor (0.5f), busy, driven, constant (0.4f));
+        runStage (used, samplesFor (0.5f), busy, driven, constant (0.4f));
         used.prepare (sampleRate);
         EXPECT_EQ (used.getSignalMeter(), 0.0f);
         EXPECT_EQ (used.getLimitMeter(), 0.0f);
 
         auto fresh = preparedStage (sampleRate);
-        EXPECT_EQ (everything (run (used, 20000, busy, driven)), everything (run (fresh, 20000, busy, driven)));
+        EXPECT_EQ (everything (runStage (used, 20000, busy, driven)), everything (runStage (fresh, 20000, busy, driven)));
         EXPECT_EQ (used.getSignalMeter(), fresh.getSignalMeter());
         EXPECT_EQ (used.getLimitMeter(), fresh.getLimitMeter());
     }

@@ -124,7 +124,7 @@ std::vector<float> synthesise (Wave wave, double rate, double seconds, double no
     return signal;
 }
 
-std::vector<float> silence (double rate, double seconds) { return std::vector<float> ((size_t) (seconds * rate), 0.0f); }
+std::vector<float> silentSeconds (double rate, double seconds) { return std::vector<float> ((size_t) (seconds * rate), 0.0f); }
 
 std::vector<float> whiteNoise (double rate, double seconds, float amplitude, std::uint64_t seed = 11)
 {
@@ -306,7 +306,7 @@ TEST_P (PitchTrackerSignals, SettlesOnANoteSoonAfterItStarts)
     {
         SCOPED_TRACE (testing::Message() << c.fromHz << " Hz to " << c.toHz << " Hz");
         const auto before = c.fromHz > 0.0 ? synthesise (wave, rate, changeSeconds, c.fromHz, steady (c.fromHz))
-                                           : silence (rate, changeSeconds);
+                                           : silentSeconds (rate, changeSeconds);
         const auto input = joined ({ before, synthesise (wave, rate, 0.3, c.toHz, steady (c.toHz)) });
         const auto readings = trackFresh (input, rate, 16);
 
@@ -337,17 +337,17 @@ TEST (PitchTracker, NoiseSilenceAndTheEndOfAToneReadAsUnvoiced)
         double judgedFromSeconds;
     };
     const Case cases[] = {
-        { "silence", [] (double rate) { return silence (rate, 0.5); }, 0.0 },
+        { "silence", [] (double rate) { return silentSeconds (rate, 0.5); }, 0.0 },
         { "loud white noise", [] (double rate) { return whiteNoise (rate, 1.0, 0.9f); }, 0.0 },
         { "quiet white noise", [] (double rate) { return whiteNoise (rate, 1.0, 0.01f, 5); }, 0.0 },
         { "noise burst", [] (double rate) {
-              return joined ({ silence (rate, 0.1), whiteNoise (rate, 0.2, 0.5f, 3), silence (rate, 0.2) });
+              return joined ({ silentSeconds (rate, 0.1), whiteNoise (rate, 0.2, 0.5f, 3), silentSeconds (rate, 0.2) });
           }, 0.0 },
         { "sawtooth then silence", [] (double rate) {
-              return joined ({ synthesise (Wave::sawtooth, rate, 0.3, 220.0, steady (220.0)), silence (rate, 0.3) });
+              return joined ({ synthesise (Wave::sawtooth, rate, 0.3, 220.0, steady (220.0)), silentSeconds (rate, 0.3) });
           }, 0.325 },
         { "low vowel then silence", [] (double rate) {
-              return joined ({ synthesise (Wave::vowel, rate, 0.3, 70.0, steady (70.0)), silence (rate, 0.3) });
+              return joined ({ synthesise (Wave::vowel, rate, 0.3, 70.0, steady (70.0)), silentSeconds (rate, 0.3) });
           }, 0.325 },
         { "vowel then hiss", [] (double rate) {
               return joined ({ synthesise (Wave::vowel, rate, 0.3, 311.1, steady (311.1)), lowpassedNoise (rate, 1.0, 2000.0) });

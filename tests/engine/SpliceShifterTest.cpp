@@ -18,7 +18,7 @@ using test::pi;
 constexpr std::uint64_t leftSeed = 0xa1b2c3d4e5f60718ull;
 constexpr std::uint64_t rightSeed = 0xf1e2d3c4b5a69788ull;
 
-struct Settings
+struct ShifterSettings
 {
     float ratio = 1.0f;
     float spanSeconds = 0.075f;
@@ -33,7 +33,7 @@ SpliceShifter preparedShifter (float rate, float initialPhase = 0.25f, std::uint
     return shifter;
 }
 
-std::vector<float> run (SpliceShifter& shifter, const std::vector<float>& input, const Settings& s)
+std::vector<float> runShifter (SpliceShifter& shifter, const std::vector<float>& input, const ShifterSettings& s)
 {
     std::vector<float> output;
     output.reserve (input.size());
@@ -42,7 +42,7 @@ std::vector<float> run (SpliceShifter& shifter, const std::vector<float>& input,
     return output;
 }
 
-std::vector<float> sine (float hz, float rate, int length)
+std::vector<float> unitSine (float hz, float rate, int length)
 {
     std::vector<float> signal ((size_t) length);
     for (int n = 0; n < length; ++n)
@@ -50,7 +50,7 @@ std::vector<float> sine (float hz, float rate, int length)
     return signal;
 }
 
-std::vector<float> noise (int length, std::uint64_t seed = 7)
+std::vector<float> unitNoise (int length, std::uint64_t seed = 7)
 {
     dsp::SplitMix64 rng { seed };
     std::vector<float> signal ((size_t) length);
@@ -78,7 +78,7 @@ double tunedFrequency (const std::vector<float>& y, size_t from, float rate)
     return crossings < 2 ? 0.0 : (crossings - 1) * (double) rate / (last - first);
 }
 
-double rms (const std::vector<float>& y, size_t from)
+double rmsFrom (const std::vector<float>& y, size_t from)
 {
     double sum = 0.0;
     for (size_t n = from; n < y.size(); ++n)
@@ -113,11 +113,11 @@ TEST (SpliceShifter, TransposesByTheClampedRatio)
                                              << ", cubic " << cubic);
             auto shifter = preparedShifter (c.rate);
             const int startUp = (int) (0.2f * c.rate);
-            const auto y = run (shifter, sine (c.toneHz, c.rate, startUp + (int) c.rate), { c.ratio, c.spanSeconds, 0.025f, cubic });
+            const auto y = runShifter (shifter, unitSine (c.toneHz, c.rate, startUp + (int) c.rate), { c.ratio, c.spanSeconds, 0.025f, cubic });
 
             const double expected = c.toneHz * c.expectedRatio;
             EXPECT_NEAR (tunedFrequency (y, (size_t) startUp, c.rate), expected, 0.01 * expected);
-            EXPECT_GT (rms (y, (size_t) startUp), 0.5);
+            EXPECT_GT (rmsFrom (y, (size_t) startUp), 0.5);
         }
     }
 }
@@ -128,7 +128,7 @@ struct SpliceLog
     std::vector<float> gainAAtSplice, gainBAtSplice;
 };
 
-SpliceLog logSplices (SpliceShifter& shifter, const Settings& s, int length)
+SpliceLog logSplices (SpliceShifter& shifter, const ShifterSettings& s, int length)
 {
     SpliceLog log;
     float lastA = shifter.getPhaseA(), lastB = shifter.getPhaseB();
@@ -228,12 +228,12 @@ TEST (SpliceShifter, AtUnityTheInputReturnsDelayedByEachAudibleHead)
             SCOPED_TRACE (testing::Message() << c.rate << " Hz, phase " << c.initialPhase << ", span "
                                              << c.spanSeconds << ", window " << c.windowSeconds << ", cubic " << cubic);
             auto shifter = preparedShifter (c.rate, c.initialPhase);
-            const Settings unity { 1.0f, c.spanSeconds, c.windowSeconds, cubic };
-            run (shifter, std::vector<float> (30000, 0.0f), unity);
+            const ShifterSettings unity { 1.0f, c.spanSeconds, c.windowSeconds, cubic };
+            runShifter (shifter, std::vector<float> (30000, 0.0f), unity);
 
             std::vector<float> impulse (14000, 0.0f);
             impulse[0] = 1.0f;
-            const auto y = run (shifter, impulse, unity);
+            const auto y = runShifter (shifter, impulse, unity);
 
             std::vector<bool> inArrival (y.size(), false);
             for (const auto& expected : c.arrivals)
@@ -367,11 +367,11 @@ TEST (SpliceShifter, AntiAliasLowpassFollowsTheRatioAndTheReadMode)
         SCOPED_TRACE (testing::Message() << "ratio " << c.ratio << ", cubic " << c.cubic << ", tone " << c.toneHz);
         const float rate = 48000.0f;
         const int startUp = 12000, length = startUp + 24000;
-        const Settings s { c.ratio, 0.075f, 0.025f, c.cubic };
+        const ShifterSettings s { c.ratio, 0.075f, 0.025f, c.cubic };
         auto toneShifter = preparedShifter (rate);
         auto referenceShifter = preparedShifter (rate);
-        const double level = rms (run (toneShifter, sine (c.toneHz, rate, length), s), startUp);
-        const double reference = rms (run (referenceShifter, sine (400.0f, rate, length), s), startUp);
+        const double level = rmsFrom (runShifter (toneShifter, unitSine (c.toneHz, rate, length), s), startUp);
+        const double reference = rmsFrom (runShifter (referenceShifter, unitSine (400.0f, rate, length), s), startUp);
 
         const double warped = std::tan (pi * c.toneHz / rate) / std::tan (pi * c.cornerHz / rate);
         const double butterworth = 1.0 / std::sqrt (1.0 + std::pow (warped, 4.0));
@@ -391,19 +391,19 @@ TEST (SpliceShifter, JitterFollowsTheSeedAndFadesOutAtTwelveMillisecondWindows)
         bool seedsAudible;
     };
     const Case cases[] = { { 0.0f, true }, { 0.006f, true }, { 0.012f, false }, { 0.025f, false } };
-    const auto input = noise (20000);
+    const auto input = unitNoise (20000);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "window " << c.windowSeconds);
-        const Settings s { 2.0f, 0.075f, c.windowSeconds, true };
+        const ShifterSettings s { 2.0f, 0.075f, c.windowSeconds, true };
         auto left = preparedShifter (48000.0f, 0.25f, leftSeed);
         auto right = preparedShifter (48000.0f, 0.25f, rightSeed);
         auto leftAgain = preparedShifter (48000.0f, 0.25f, leftSeed);
-        const auto yLeft = run (left, input, s);
-        const auto yRight = run (right, input, s);
+        const auto yLeft = runShifter (left, input, s);
+        const auto yRight = runShifter (right, input, s);
 
-        EXPECT_EQ (yLeft, run (leftAgain, input, s)) << "the same seed must give the same output";
+        EXPECT_EQ (yLeft, runShifter (leftAgain, input, s)) << "the same seed must give the same output";
         double largestDifference = 0.0;
         for (size_t n = 0; n < input.size(); ++n)
             largestDifference = std::max (largestDifference, (double) std::abs (yLeft[n] - yRight[n]));
@@ -442,20 +442,20 @@ TEST (SpliceShifter, StartsWithCentredGainsAndHeadsInAntiPhase)
 
 TEST (SpliceShifter, ResetSilencesTheMemoryAndRestartsTheHeadsButNotTheJitter)
 {
-    const auto input = noise (12000, 3);
+    const auto input = unitNoise (12000, 3);
     for (float window : { 0.0f, 0.025f })
     {
         SCOPED_TRACE (testing::Message() << "window " << window);
-        const Settings s { 2.0f, 0.075f, window, false };
+        const ShifterSettings s { 2.0f, 0.075f, window, false };
         auto used = preparedShifter (48000.0f);
-        run (used, input, s);
+        runShifter (used, input, s);
         used.reset (0.3f);
         EXPECT_FLOAT_EQ (used.getPhaseA(), 0.3f);
         EXPECT_FLOAT_EQ (used.getPhaseB(), 0.8f);
 
         auto fresh = preparedShifter (48000.0f, 0.3f);
-        const auto afterReset = run (used, input, s);
-        const auto fromFresh = run (fresh, input, s);
+        const auto afterReset = runShifter (used, input, s);
+        const auto fromFresh = runShifter (fresh, input, s);
         if (window == 0.0f)
         {
             EXPECT_NE (afterReset, fromFresh) << "the jitter sequence carries on after a reset";
@@ -466,7 +466,7 @@ TEST (SpliceShifter, ResetSilencesTheMemoryAndRestartsTheHeadsButNotTheJitter)
         }
 
         used.reset (0.3f);
-        for (float y : run (used, std::vector<float> (8000, 0.0f), s))
+        for (float y : runShifter (used, std::vector<float> (8000, 0.0f), s))
             ASSERT_EQ (y, 0.0f);
     }
 }
@@ -480,7 +480,7 @@ TEST (SpliceShifter, StaysFiniteAndBoundedAcrossRatesRatiosAndSpans)
                 {
                     SCOPED_TRACE (testing::Message() << rate << " Hz, ratio " << ratio << ", span " << span << ", cubic " << cubic);
                     auto shifter = preparedShifter (rate);
-                    const auto y = run (shifter, noise ((int) (0.4f * rate)), { ratio, span, 0.0f, cubic });
+                    const auto y = runShifter (shifter, unitNoise ((int) (0.4f * rate)), { ratio, span, 0.0f, cubic });
                     float peak = 0.0f;
                     for (float v : y)
                     {
@@ -488,7 +488,7 @@ TEST (SpliceShifter, StaysFiniteAndBoundedAcrossRatesRatiosAndSpans)
                         peak = std::max (peak, std::abs (v));
                     }
                     EXPECT_LT (peak, 4.0f);
-                    EXPECT_GT (rms (y, y.size() / 2), 0.02);
+                    EXPECT_GT (rmsFrom (y, y.size() / 2), 0.02);
                 }
 }
 // The stereo shifter runs each channel in its own lanes: with a different input,
@@ -508,7 +508,7 @@ TEST (SpliceShifter, EachStereoChannelMatchesASingleChannelShifterToTheBit)
         { 0.7f, 1.26f, 0.006f, false },   // a partial window
         { 5.0f, 0.1f, 0.012f, true },     // both beyond the ratio limits
     };
-    const auto left = noise (30000, 11), right = sine (330.0f, 48000.0f, 30000);
+    const auto left = unitNoise (30000, 11), right = unitSine (330.0f, 48000.0f, 30000);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "ratios " << c.ratioLeft << " and " << c.ratioRight << ", window "

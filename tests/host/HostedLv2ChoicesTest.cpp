@@ -148,14 +148,6 @@ std::optional<double> valueInSavedState (juce::AudioPluginInstance& plugin, cons
     return turtle.substring (value + juce::String ("pset:value").length()).trimStart().getDoubleValue();
 }
 
-// An empty block: the host hands the plug-in its queued parameter changes.
-void deliverChanges (juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> nothing (plugin.getTotalNumInputChannels(), 0);
-    juce::MidiBuffer midi;
-    plugin.processBlock (nothing, midi);
-}
-
 TEST_P (HostedLv2Choice, PickingALabelInTheHostSetsThatChoice)
 {
     const auto& choice = GetParam();
