@@ -2,51 +2,44 @@
 #
 # Nearly every source here includes JUCE's headers, about 180,000 lines that take
 # the compiler some 8 seconds each time, far longer than most of our own files.
-# So sources of one folder are compiled in batches: a generated file includes a
-# handful of them, and the headers are read once per batch. Folders stay apart,
-# so that a batch holds code of one kind. A batch is rewritten only when its list
-# of files changes, so an edit recompiles only its own batch.
+# So a target's sources are compiled in batches: a generated file includes up to
+# ORRELIN_BATCH_SIZE of them, and the headers are read once per batch. A target
+# gets as few batches as that allows, filled evenly, so that the two compiler
+# runs of a -j2 build finish together. A batch is rewritten only when its list of
+# files changes, so an edit recompiles only its own batch.
 #
-# Sources that must stay alone (they replace global functions, or need options
-# of their own) are simply not passed here.
+# Sources that must stay alone (they need options of their own) are simply not
+# passed here.
 
-set(ORRELIN_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one compiler run")
+set(ORRELIN_BATCH_SIZE 12 CACHE STRING "Most sources compiled together in one compiler run")
 
-# orrelin_compile_together(<target> <source>...): adds the sources to the target,
-# in batches of at most ORRELIN_BATCH_SIZE files from one folder. Returns the
-# batch files in ORRELIN_BATCHES (for source properties such as warnings).
+# orrelin_compile_together(<target> <source>...): adds the sources to the target
+# in batches. Returns the batch files in ORRELIN_BATCHES (for source properties
+# such as warnings), and lists them in the global ORRELIN_BATCH_FILES for the
+# check that files of one batch keep their names apart.
 function(orrelin_compile_together target)
-    set(batches "")
-    set(remaining "")
+    set(sources "")
     foreach(source IN LISTS ARGN)
         get_filename_component(path "${source}" ABSOLUTE)
-        list(APPEND remaining "${path}")
+        list(APPEND sources "${path}")
     endforeach()
-    list(SORT remaining)
-    set(batch_dir "${CMAKE_CURRENT_BINARY_DIR}/together")
-    while(remaining)
-        list(GET remaining 0 first)
-        get_filename_component(folder "${first}" DIRECTORY)
-        get_filename_component(folder_name "${folder}" NAME)
-        set(batch_sources "")
-        set(others "")
-        foreach(source IN LISTS remaining)
-            get_filename_component(source_folder "${source}" DIRECTORY)
-            list(LENGTH batch_sources count)
-            if(source_folder STREQUAL folder AND count LESS ORRELIN_BATCH_SIZE)
-                list(APPEND batch_sources "${source}")
-            else()
-                list(APPEND others "${source}")
-            endif()
-        endforeach()
-        set(remaining ${others})
+    list(SORT sources)
+    list(LENGTH sources count)
+    if(count EQUAL 0)
+        return()
+    endif()
+    math(EXPR batch_count "(${count} + ${ORRELIN_BATCH_SIZE} - 1) / ${ORRELIN_BATCH_SIZE}")
+    math(EXPR last_batch "${batch_count} - 1")
 
-        # The folders batched, for the check that their files keep their names apart.
-        file(RELATIVE_PATH relative_folder "${PROJECT_SOURCE_DIR}" "${folder}")
-        set_property(GLOBAL APPEND PROPERTY ORRELIN_BATCHED_FOLDERS "${relative_folder}")
+    set(batch_dir "${CMAKE_CURRENT_BINARY_DIR}/together/${target}")
+    set(batches "")
+    foreach(index RANGE ${last_batch})
+        math(EXPR first "${index} * ${count} / ${batch_count}")
+        math(EXPR end "(${index} + 1) * ${count} / ${batch_count}")
+        math(EXPR length "${end} - ${first}")
+        list(SUBLIST sources ${first} ${length} batch_sources)
 
-        list(LENGTH batches index)
-        set(batch "${batch_dir}/${target}_${folder_name}_${index}.cpp")
+        set(batch "${batch_dir}/${target}_${index}.cpp")
         set(content "// Generated: sources of ${target} compiled together.\n")
         foreach(source IN LISTS batch_sources)
             # Relative, so that the compiler cache serves every clone of the tree.
@@ -55,7 +48,8 @@ function(orrelin_compile_together target)
         endforeach()
         file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
         list(APPEND batches "${batch}")
-    endwhile()
+    endforeach()
     target_sources(${target} PRIVATE ${batches})
+    set_property(GLOBAL APPEND PROPERTY ORRELIN_BATCH_FILES ${batches})
     set(ORRELIN_BATCHES ${batches} PARENT_SCOPE)
 endfunction()

@@ -65,7 +65,7 @@ juce::Rectangle<float> headGlow (juce::Point<float> centre, float radius)
 }
 
 // The pixels a drawing inside these shapes can touch, antialiased edges included.
-juce::Rectangle<int> around (juce::Rectangle<float> a, juce::Rectangle<float> b)
+juce::Rectangle<int> unionAround (juce::Rectangle<float> a, juce::Rectangle<float> b)
 {
     return a.getUnion (b).getSmallestIntegerContainer().expanded (2);
 }
@@ -134,10 +134,10 @@ void SpliceScopeComponent::repaintChangesSince (const HeadState& before)
     const auto changed = [] (float a, float b) { return ! (a == b); };
 
     if (changed (before.spanMs, spanMs) || changed (before.windowMs, windowMs))
-        repaint (around (headerValueBox (width), headerValueBox (width)));
+        repaint (unionAround (headerValueBox (width), headerValueBox (width)));
     if (changed (before.windowMs, windowMs))
         for (const auto& band : crossfadeBands (plot, before.windowMs, windowMs))
-            repaint (around (band, band));
+            repaint (unionAround (band, band));
 
     const struct
     {
@@ -152,11 +152,11 @@ void SpliceScopeComponent::repaintChangesSince (const HeadState& before)
             for (const auto& [phase, gain] : { std::pair { head.phaseBefore, head.gainBefore }, std::pair { head.phase, head.gain } })
             {
                 const auto centre = headCentre (plot, phase, gain);
-                repaint (around (headBar (plot, centre), headGlow (centre, headRadius (gain))));
+                repaint (unionAround (headBar (plot, centre), headGlow (centre, headRadius (gain))));
             }
         }
         if (changed (head.gainBefore, head.gain))
-            repaint (around (legendDot (legendDotX (head.name, width), height), legendBox (head.name, width, height)));
+            repaint (unionAround (legendDot (legendDotX (head.name, width), height), legendBox (head.name, width, height)));
     }
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Sources of one folder are compiled together in batches (cmake/CompileTogether.cmake),
-so two of them share a translation unit. A helper that two files of a folder both
-define at file level, in anonymous namespaces, then either fails to compile or,
-worse, hides or overloads the other file's helper without a word. This check lists
-every such name, so that what is really shared gets one home in a header and what
-is not gets a distinct name.
+"""A target's sources are compiled together in batches (cmake/CompileTogether.cmake),
+so two of them may share a translation unit. A helper that two files of a target
+both define at file level, in anonymous namespaces, then either fails to compile
+or, worse, hides or overloads the other file's helper without a word. This check
+lists every such name among the files of each target (not only of each batch
+today: adding a file moves the others between batches), so that what is really
+shared gets one home in a header and what is not gets a distinct name.
 
-Usage: names_apart_in_batches.py SOURCE_ROOT FOLDER...
+Usage: names_apart_in_batches.py BATCH_FILE...
 """
 import collections
 import pathlib
@@ -25,11 +26,12 @@ DEFINITIONS = [
 ]
 # Overloads on distinct types by design, and macro-made names.
 ALLOWED = {'PrintTo', 'TEST', 'TEST_F', 'TEST_P', 'TYPED_TEST', 'INSTANTIATE_TEST_SUITE_P', 'main'}
+INCLUDE = re.compile(r'#include "(.*)"')
 
 
 def names_defined(path):
-    """The names a file defines, each with how it defines it when that is an
-    alias: two files may alias one type by one name (`using X = Y::X;`)."""
+    """The names a file defines, each with how: two files may alias one type by
+    one name (`using X = Y::X;`); any other second definition is a clash."""
     names = {}
     for line in path.read_text(errors='replace').splitlines():
         if not line or line[0] in ' \t#/{}':
@@ -42,27 +44,40 @@ def names_defined(path):
     return names
 
 
+def sources_by_target(batch_files):
+    """Each batch lives in a folder named after its target."""
+    targets = collections.defaultdict(set)
+    for batch in map(pathlib.Path, batch_files):
+        for line in batch.read_text().splitlines():
+            match = INCLUDE.match(line)
+            if match:
+                targets[batch.parent.name].add((batch.parent / match.group(1)).resolve())
+    return targets
+
+
+def clashes_in(target, sources):
+    owners = collections.defaultdict(list)
+    ways = collections.defaultdict(set)
+    for source in sorted(sources):
+        for name, way in names_defined(source).items():
+            owners[name].append(source.name)
+            ways[name].add(way)
+    return [f'{target}: {name} is defined in {", ".join(owners[name])}'
+            for name in sorted(owners) if len(owners[name]) > 1 and len(ways[name]) > 1]
+
+
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    root = pathlib.Path(sys.argv[1])
-    clashes = []
-    for folder in sys.argv[2:]:
-        owners = collections.defaultdict(list)
-        ways = collections.defaultdict(set)
-        for source in sorted((root / folder).glob('*.cpp')):
-            for name, way in names_defined(source).items():
-                owners[name].append(source.name)
-                ways[name].add(way)
-        clashes += [f'{folder}: {name} is defined in {", ".join(owners[name])}'
-                    for name in sorted(owners) if len(owners[name]) > 1 and len(ways[name]) > 1]
+    targets = sources_by_target(sys.argv[1:])
+    clashes = [clash for target in sorted(targets) for clash in clashes_in(target, targets[target])]
     for clash in clashes:
         print(clash)
     if clashes:
         print('Give what is shared one home in a header, and a distinct name to what is not.')
         return 1
-    print(f'no name defined twice in {len(sys.argv) - 2} folders')
+    print(f'no name defined twice in the sources of any of {len(targets)} targets')
     return 0
 
 

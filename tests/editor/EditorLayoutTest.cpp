@@ -6,7 +6,7 @@ namespace
 {
 using orrelin::EditorLayout;
 
-struct LayoutCase
+struct EditorSizeCase
 {
     int width, height;
     int c1, c2, c3, p, b, k, m, q;
@@ -15,7 +15,7 @@ struct LayoutCase
 
 TEST (EditorLayout, ColumnFiguresAtTheDefaultMinimumAndMaximumSizes)
 {
-    const LayoutCase cases[] {
+    const EditorSizeCase cases[] {
         { 1280, 580, 217, 396, 281, 213, 124, 130, 124, 104, 98, 142, 180, 1280 - 22 - (894 + 52 + 208) },
         // The monitor and the breathing knob keep their smallest heights; the routing widget
         // gains what the rows above it give up for the knob.

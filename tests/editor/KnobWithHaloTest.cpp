@@ -16,7 +16,7 @@ enum class Target
     none
 };
 
-const char* nameOf (Target target)
+const char* targetName (Target target)
 {
     return target == Target::knob ? "knob" : target == Target::ring ? "ring" : "none";
 }
@@ -83,7 +83,7 @@ TEST (KnobWithHalo, PressesReachTheDiscTheRingOrTheValueRow)
 
     for (const auto& c : cases)
         EXPECT_EQ (stage.targetAt (c.x, c.y), c.expected)
-            << c.why << " at (" << c.x << ", " << c.y << "): got " << nameOf (stage.targetAt (c.x, c.y));
+            << c.why << " at (" << c.x << ", " << c.y << "): got " << targetName (stage.targetAt (c.x, c.y));
 }
 
 TEST (KnobWithHalo, PlainKnobHasNoHaloAndTakesItsWholeRectangle)

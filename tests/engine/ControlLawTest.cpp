@@ -35,7 +35,7 @@ BlockControls neutralBlock()
 
 double cents (double ratio, double centsOffset) { return ratio * std::pow (2.0, centsOffset / 1200.0); }
 
-struct Expected
+struct ExpectedLaw
 {
     std::optional<double> ratioLeft {}, ratioRight {}, span {}, window {}, wet {}, delay1 {}, delay2 {}, feedback {}, damping {};
 };
@@ -46,7 +46,7 @@ struct LawCase
     std::function<void (SmoothedControls&, BlockControls&)> setUp;
     float envelope;
     float fm;
-    Expected expected;
+    ExpectedLaw expected;
     double tolerance = 1.0e-5;
 };
 

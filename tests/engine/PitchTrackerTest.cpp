@@ -30,7 +30,7 @@ enum class Wave
 };
 const Wave waves[] = { Wave::sine, Wave::sawtooth, Wave::square, Wave::pulses, Wave::vowel };
 
-std::string nameOf (Wave wave)
+std::string waveName (Wave wave)
 {
     switch (wave)
     {
@@ -240,7 +240,7 @@ class PitchTrackerSignals : public testing::TestWithParam<std::tuple<double, Wav
 INSTANTIATE_TEST_SUITE_P (RatesAndWaves, PitchTrackerSignals,
                           testing::Combine (testing::ValuesIn (sampleRates), testing::ValuesIn (waves)),
                           [] (const auto& info) {
-                              return nameOf (std::get<1> (info.param)) + "_"
+                              return waveName (std::get<1> (info.param)) + "_"
                                    + std::to_string ((int) std::get<0> (info.param));
                           });
 
@@ -388,7 +388,7 @@ TEST (PitchTracker, ReadsFromSixtyToFifteenHundredHertzAboveTheSilenceFloor)
     {
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (testing::Message() << nameOf (c.wave) << " " << c.hz << " Hz at RMS " << c.rms << ", " << rate);
+            SCOPED_TRACE (testing::Message() << waveName (c.wave) << " " << c.hz << " Hz at RMS " << c.rms << ", " << rate);
             const auto readings = trackFresh (synthesise (c.wave, rate, 0.5, c.hz, steady (c.hz), c.rms), rate);
             const auto errors = summarise (readings, 0.1, steady (c.hz), noDelay);
             if (c.voiced)
@@ -414,7 +414,7 @@ TEST (PitchTracker, ReadsAToneThroughNoiseTenDecibelsDown)
         {
             for (double hz : { 82.4, 196.0, 659.3 })
             {
-                SCOPED_TRACE (testing::Message() << nameOf (wave) << " " << hz << " Hz at " << rate << " Hz");
+                SCOPED_TRACE (testing::Message() << waveName (wave) << " " << hz << " Hz at " << rate << " Hz");
                 auto input = synthesise (wave, rate, 0.6, hz, steady (hz));
                 const auto noise = whiteNoise (rate, 0.6, 0.2f * std::sqrt (3.0f) * std::pow (10.0f, -10.0f / 20.0f));
                 for (size_t n = 0; n < input.size(); ++n)
@@ -463,7 +463,7 @@ TEST (PitchTracker, FollowsAFadingNoteUntilItSinksIntoTheNoise)
         {
             for (double hz : { 98.0, 392.0 })
             {
-                SCOPED_TRACE (testing::Message() << nameOf (wave) << " " << hz << " Hz at " << rate << " Hz");
+                SCOPED_TRACE (testing::Message() << waveName (wave) << " " << hz << " Hz at " << rate << " Hz");
                 auto input = synthesise (wave, rate, goneFrom + 0.5, hz, steady (hz), toneRms);
                 const auto floor = whiteNoise (rate, goneFrom + 0.5, 0.01f, 21);
                 for (size_t n = 0; n < input.size(); ++n)

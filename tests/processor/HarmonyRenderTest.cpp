@@ -52,7 +52,7 @@ struct Melody
 // Where the splice's crossfade sums two heads whose odd harmonics cancel, the voice
 // repeats at half its period for a moment, as it does at a fixed ratio without
 // harmony: so whole octaves do not count as an error here.
-double centsBetween (double hz, double reference)
+double centsIgnoringOctaves (double hz, double reference)
 {
     const double cents = 1200.0 * std::log2 (hz / reference);
     return cents - 1200.0 * std::round (cents / 1200.0);
@@ -72,7 +72,7 @@ std::vector<double> worstErrorsPerNote (const juce::AudioBuffer<float>& out, con
              start += (int) (0.005 * rate))
         {
             const double hz = periodicFrequency (out.getReadPointer (0) + start, window, rate);
-            noteWorst = std::max (noteWorst, std::abs (centsBetween (hz, frequencyOf (wanted[n]))));
+            noteWorst = std::max (noteWorst, std::abs (centsIgnoringOctaves (hz, frequencyOf (wanted[n]))));
         }
         worst.push_back (noteWorst);
     }
@@ -184,7 +184,7 @@ TEST (HarmonyFromTheKeyboard, TheHeldNoteSetsTheVoicesPitchAndBendMovesIt)
     const std::pair<double, double> expected[] { { 0.4, 329.63 }, { 0.6, 329.63 }, { 0.9, 392.0 }, { 1.1, 392.0 },
                                                  { 1.4, 440.0 } };
     for (const auto& [seconds, hz] : expected)
-        EXPECT_NEAR (centsBetween (played.pitchAt (seconds), hz), 0.0, 10.0) << "at " << seconds << " s";
+        EXPECT_NEAR (centsIgnoringOctaves (played.pitchAt (seconds), hz), 0.0, 10.0) << "at " << seconds << " s";
 
     // From when the mix has moved to all wet.
     EXPECT_LT (played.levelBetween (0.08, 0.18), 1.0e-3) << "no note held yet: the voice is silent";

@@ -10,7 +10,7 @@ using orrelin::OrrelinAudioProcessor;
 
 enum class Kind { continuous, toggle, choice, integer };
 
-struct Expected
+struct ExpectedParameter
 {
     const char* id;
     const char* name;
@@ -20,25 +20,25 @@ struct Expected
     std::vector<const char*> choices;
 };
 
-Expected cont (const char* id, const char* name, float lo, float hi, float step, float skew, float def, const char* label)
+ExpectedParameter cont (const char* id, const char* name, float lo, float hi, float step, float skew, float def, const char* label)
 {
     return { id, name, Kind::continuous, lo, hi, step, skew, def, label, {} };
 }
-Expected sw (const char* id, const char* name, bool def) { return { id, name, Kind::toggle, 0, 1, 1, 1, def ? 1.0f : 0.0f, "", {} }; }
-Expected pick (const char* id, const char* name, int def, std::vector<const char*> choices)
+ExpectedParameter sw (const char* id, const char* name, bool def) { return { id, name, Kind::toggle, 0, 1, 1, 1, def ? 1.0f : 0.0f, "", {} }; }
+ExpectedParameter pick (const char* id, const char* name, int def, std::vector<const char*> choices)
 {
     return { id, name, Kind::choice, 0, (float) choices.size() - 1, 1, 1, (float) def, "", std::move (choices) };
 }
-Expected amount (const char* id, const char* name) { return cont (id, name, -100, 100, 0.1f, 1, 0, "%"); }
-Expected whole (const char* id, const char* name, int lo, int hi, int def, const char* label)
+ExpectedParameter amount (const char* id, const char* name) { return cont (id, name, -100, 100, 0.1f, 1, 0, "%"); }
+ExpectedParameter whole (const char* id, const char* name, int lo, int hi, int def, const char* label)
 {
     return { id, name, Kind::integer, (float) lo, (float) hi, 1, 1, (float) def, label, {} };
 }
 
 // Written out from the product's parameter table, independently of the code that builds it.
-const std::vector<Expected>& expectedParameters()
+const std::vector<ExpectedParameter>& expectedParameters()
 {
-    static const std::vector<Expected> table {
+    static const std::vector<ExpectedParameter> table {
         sw ("master_clock_sync", "Master Clock Sync", false),
         pick ("sync_subdiv", "Sync Subdivision", 2, { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1" }),
         cont ("input_trim_db", "Input Trim", -12, 12, 0.1f, 1, 0, "dB"),

@@ -11,7 +11,7 @@ using namespace orrelin;
 using namespace orrelin::test;
 using juce::AudioChannelSet;
 
-struct LayoutCase
+struct BusLayoutCase
 {
     const char* name;
     AudioChannelSet input;
@@ -30,7 +30,7 @@ juce::AudioProcessor::BusesLayout layoutOf (const AudioChannelSet& input, const 
 TEST (ProcessorShell, AcceptsMonoOrStereoOutFedByTheSameOrByMono)
 {
     OrrelinAudioProcessor processor;
-    const LayoutCase cases[] {
+    const BusLayoutCase cases[] {
         { "stereo -> stereo", AudioChannelSet::stereo(), AudioChannelSet::stereo(), true },
         { "mono -> mono", AudioChannelSet::mono(), AudioChannelSet::mono(), true },
         { "stereo -> mono", AudioChannelSet::stereo(), AudioChannelSet::mono(), false },
