@@ -17,8 +17,8 @@ namespace orrelin::dsp
 inline constexpr float pi = 3.14159265358979323846f;
 inline constexpr float twoPi = 6.28318530717958647692f;
 
-// The lowest rate the units tune their filters and timings for; a host that
-// reports less (or nothing) gets this.
+// The lowest rate the units tune their filters and timings for: a lower rate
+// from the host is taken as this one.
 inline constexpr float minimumSampleRate = 8000.0f;
 
 struct StereoSample
